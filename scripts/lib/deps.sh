@@ -1,0 +1,35 @@
+# Debian packages the build, the tests and the app need; sourced by scripts/run and scripts/test.
+GRAMZEL_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  libpixman-1-dev libsdl2-dev libfreetype-dev libspng-dev zlib1g-dev
+  libturbojpeg0-dev libexif-dev libwebp-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-liberation2 fonts-comic-neue fonts-material-design-icons-iconfont
+  fonts-noto-color-emoji
+)
+
+# Installs whatever is missing (one apt-get update first), or says the one command to run.
+ensure_packages() {
+  local missing=() p
+  for p in "${GRAMZEL_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then sudo="sudo"; else
+      echo "Missing Debian packages. Install them with:" >&2
+      echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}" >&2
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+# Configures and builds everything into build/ with all cores.
+build_all() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)"
+}

@@ -1,0 +1,225 @@
+#include "app/App.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "app/Registration.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resource.h"
+#include "platform/io/SceneLoader.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
+#include "platform/shell/DesktopShell.h"
+#include "platform/shell/HeadlessShell.h"
+
+#ifndef GRAMZEL_SOURCE_DIR
+#define GRAMZEL_SOURCE_DIR ""
+#endif
+
+namespace gz {
+
+namespace {
+
+constexpr const char* kHelp = R"(Gramzel: turns a photo into a mock ultrasound picture.
+
+Usage: gramzel [options]
+
+  --scene NAME          start at this scene (default: the start screen)
+  --size WxH            screen size in pixels (default 540x960)
+  --headless            run without a window (frames stepped at 1/60 s)
+  --script FILE         headless: run an input script (tap X Y, drag X1 Y1 X2 Y2 FRAMES,
+                        pinch CX CY D0 D1 FRAMES, key NAME, type TEXT, wait FRAMES,
+                        screenshot PATH, tap-node PATH, expect-scene NAME, expect-log TEXT)
+  --frames N            headless: frames to run when no script is given (default 3);
+                        window: close after N frames
+  --screenshot PATH     write the last rendered frame as PNG (headless)
+  --data-dir DIR        persistent data directory (also GRAMZEL_DATA_DIR;
+                        default $XDG_DATA_HOME/gramzel)
+  --pictures-dir DIR    where gallery albums are saved (default: the pictures folder)
+  --photo PATH          answers the first camera or gallery request with this file
+  --platform NAME       android, ios or desktop (previews of phone behaviour)
+  --lang CODE           system language, e.g. pl or en (default: from the locale)
+  --synthetic-cameras   use the two test cameras instead of the machine's
+  --threads N           render worker threads (default 2)
+  --scenes DIR          scene folder (default: the scenes folder of the source tree)
+  --lint-scenes         check every scene and prefab file, print each error, exit 1 on any
+  --help                this text
+)";
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        w = std::stoi(s.substr(0, x));
+        h = std::stoi(s.substr(x + 1));
+    } catch (...) {
+        return false;
+    }
+    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+bool parseInt(const std::string& s, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string AppOptions::defaultScenesDir() {
+    if (const char* env = std::getenv("GRAMZEL_SCENES"); env && *env) return env;
+    return std::string(GRAMZEL_SOURCE_DIR) + "/scenes";
+}
+
+bool AppOptions::parse(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+    std::vector<std::string> rest;
+    auto services = ServiceOptions::fromCommandLine(args, &rest);
+    if (!services) {
+        error = services.reason();
+        return false;
+    }
+    o.services = services.value();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= rest.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = rest[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--lint-scenes") o.lintScenes = true;
+        else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+            o.headless = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--scenes") {
+            if (!value(o.scenesDir)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!parseSize(v, o.width, o.height)) {
+                error = "--size wants WxH, e.g. 540x960";
+                return false;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.frames) || o.frames < 0) {
+                error = "--frames wants a number of frames";
+                return false;
+            }
+        } else if (a == "--threads") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.threads) || o.threads < 0 || o.threads > 64) {
+                error = "--threads wants a number from 0 to 64";
+                return false;
+            }
+        } else {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+int runApp(const AppOptions& options) {
+    if (options.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+    registerAllTypes();
+    std::string scenesDir = options.scenesDir.empty() ? AppOptions::defaultScenesDir() : options.scenesDir;
+    if (options.lintScenes) {
+        Log::setQuiet(true);
+        return lintScenes(scenesDir) == 0 ? 0 : 1;
+    }
+
+    ServiceOptions so = options.services;
+    if (so.dataDir.empty()) so.dataDir = ServiceOptions::defaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(so.dataDir, ec);
+    Log::setFile(so.dataDir + "/gramzel.log");
+    Services::install(Services::makeDesktop(so));
+    if (!so.photoPath.empty()) Services::current().plugin->pushDroppedFile(so.photoPath);
+
+    EngineOptions eo;
+    eo.screenWidth = options.width;
+    eo.screenHeight = options.height;
+    eo.sceneDirs = {scenesDir};
+    Engine engine(eo);
+    Renderer renderer(options.threads);
+    engine.renderStage = &renderer;
+    engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
+    createAppObjects();
+
+    std::string first = options.scene;
+    if (first.empty()) first = engine.scenes().exists(kStartScene) ? kStartScene : kDemoScene;
+    if (!engine.scenes().exists(first)) {
+        std::cerr << "gramzel: no scene \"" << first << "\" in " << scenesDir << "\n";
+        destroyAppObjects();
+        return 2;
+    }
+    engine.scenes().requestLoad(first);
+
+    int code = 0;
+    bool headless = options.headless || !DesktopShell::displayAvailable();
+    if (!options.headless && headless) std::cerr << "gramzel: no display; running headless\n";
+    if (headless) {
+        HeadlessShell shell(engine);
+        if (!options.script.empty()) {
+            std::vector<std::string> errors;
+            shell.step();
+            if (!shell.runScript(options.script, errors)) {
+                for (auto& e : errors) std::cerr << e << "\n";
+                code = 1;
+            }
+        } else {
+            shell.step(options.frames < 0 ? 3 : std::max(1, options.frames));
+        }
+        if (!options.screenshot.empty() && !shell.screenshot(options.screenshot)) code = 1;
+    } else {
+        DesktopOptions d;
+        d.width = options.width;
+        d.height = options.height;
+        d.frames = options.frames;
+        DesktopShell shell(engine, renderer, d);
+        std::string error;
+        if (!shell.open(&error)) {
+            std::cerr << "gramzel: cannot open a window: " << error << "\n";
+            code = 1;
+        } else {
+            code = shell.run();
+        }
+    }
+    if (!engine.quitRequested()) engine.quit();
+    engine.renderStage = nullptr;
+    destroyAppObjects();
+    return code;
+}
+
+int runApp(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AppOptions options;
+    std::string error;
+    if (!AppOptions::parse(args, options, error)) {
+        std::cerr << "gramzel: " << error << "\n";
+        return 2;
+    }
+    return runApp(options);
+}
+
+}  // namespace gz

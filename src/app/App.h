@@ -1,0 +1,34 @@
+#pragma once
+// The app: command line, services, engine, the first scene, and the window or the headless loop.
+
+#include <string>
+#include <vector>
+
+#include "platform/services/Services.h"
+
+namespace gz {
+
+constexpr const char* kStartScene = "Start";
+constexpr const char* kDemoScene = "dev/demo";
+
+struct AppOptions {
+    bool help = false;
+    bool headless = false;
+    bool lintScenes = false;
+    std::string scene;  // empty: the start screen
+    std::string script;
+    std::string screenshot;
+    std::string scenesDir;
+    int width = 540, height = 960;
+    int frames = -1;
+    int threads = 2;
+    ServiceOptions services;
+
+    static bool parse(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+    static std::string defaultScenesDir();
+};
+
+int runApp(const AppOptions& options);
+int runApp(int argc, char** argv);
+
+}  // namespace gz

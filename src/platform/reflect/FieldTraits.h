@@ -1,0 +1,218 @@
+#pragma once
+// How each kind of reflected field is read from scene data and copied with a node tree.
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace gz {
+
+namespace fieldio {
+inline bool number(const Data& d, double& out, std::string& err) {
+    if (!d.isNumber()) {
+        err = std::string("expected a number, got ") + d.kindName();
+        return false;
+    }
+    out = d.number;
+    return true;
+}
+// Up to `n` numbers from an array (exactly n when `exact`).
+bool numbers(const Data& d, float* out, size_t minCount, size_t maxCount, std::string& err);
+}  // namespace fieldio
+
+template <class T>
+struct PlainCopy {
+    static void copy(const T& src, T& dst, const CopyContext&) { dst = src; }
+};
+
+template <>
+struct FieldTraits<bool> : PlainCopy<bool> {
+    static const char* kindName() { return "bool"; }
+    static bool read(const Data& d, bool& out, LoadContext&, std::string& err) {
+        if (!d.isBool()) {
+            err = std::string("expected a boolean, got ") + d.kindName();
+            return false;
+        }
+        out = d.boolean;
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<int32_t> : PlainCopy<int32_t> {
+    static const char* kindName() { return "int"; }
+    static bool read(const Data& d, int32_t& out, LoadContext&, std::string& err) {
+        double v;
+        if (!fieldio::number(d, v, err)) return false;
+        if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) {
+            err = "expected a 32-bit integer";
+            return false;
+        }
+        out = static_cast<int32_t>(v);
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<float> : PlainCopy<float> {
+    static const char* kindName() { return "float"; }
+    static bool read(const Data& d, float& out, LoadContext&, std::string& err) {
+        double v;
+        if (!fieldio::number(d, v, err)) return false;
+        out = static_cast<float>(v);
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<std::string> : PlainCopy<std::string> {
+    static const char* kindName() { return "text"; }
+    static bool read(const Data& d, std::string& out, LoadContext&, std::string& err) {
+        if (!d.isString()) {
+            err = std::string("expected a string, got ") + d.kindName();
+            return false;
+        }
+        out = d.text;
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<Vec2> : PlainCopy<Vec2> {
+    static const char* kindName() { return "Vec2"; }
+    static bool read(const Data& d, Vec2& out, LoadContext&, std::string& err) {
+        float v[2];
+        if (!fieldio::numbers(d, v, 2, 2, err)) return false;
+        out = {v[0], v[1]};
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<Vec3> : PlainCopy<Vec3> {
+    static const char* kindName() { return "Vec3"; }
+    // [x, y] leaves z at 0.
+    static bool read(const Data& d, Vec3& out, LoadContext&, std::string& err) {
+        float v[3] = {0, 0, 0};
+        if (!fieldio::numbers(d, v, 2, 3, err)) return false;
+        out = {v[0], v[1], v[2]};
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<Quat> : PlainCopy<Quat> {
+    static const char* kindName() { return "Quat"; }
+    // [x, y, z, w], or a number: an angle about z in degrees.
+    static bool read(const Data& d, Quat& out, LoadContext&, std::string& err) {
+        if (d.isNumber()) {
+            out = Quat::fromAngleZ(static_cast<float>(d.number));
+            return true;
+        }
+        float v[4];
+        if (!fieldio::numbers(d, v, 4, 4, err)) return false;
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<Color> : PlainCopy<Color> {
+    static const char* kindName() { return "Color"; }
+    // [r, g, b] or [r, g, b, a] as floats 0..1, or as 8-bit values when any exceeds 1; or "#rrggbb[aa]".
+    static bool read(const Data& d, Color& out, LoadContext&, std::string& err);
+};
+
+template <>
+struct FieldTraits<Rect> : PlainCopy<Rect> {
+    static const char* kindName() { return "Rect"; }
+    static bool read(const Data& d, Rect& out, LoadContext&, std::string& err) {
+        float v[4];
+        if (!fieldio::numbers(d, v, 4, 4, err)) return false;
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+};
+
+// Enums: by registered name or by number.
+bool readEnum(const Data& d, const std::type_info& t, int32_t& out, std::string& err);
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
+    static const char* kindName() { return "enum"; }
+    static bool read(const Data& d, E& out, LoadContext&, std::string& err) {
+        int32_t v;
+        if (!readEnum(d, typeid(E), v, err)) return false;
+        out = static_cast<E>(v);
+        return true;
+    }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static const char* kindName() { return "array"; }
+    static bool read(const Data& d, std::vector<T>& out, LoadContext& ctx, std::string& err) {
+        if (!d.isArray()) {
+            err = std::string("expected an array, got ") + d.kindName();
+            return false;
+        }
+        std::vector<T> v(d.items.size());
+        for (size_t i = 0; i < d.items.size(); ++i) {
+            if (!FieldTraits<T>::read(d.items[i], v[i], ctx, err)) {
+                err = "[" + std::to_string(i) + "]: " + err;
+                return false;
+            }
+        }
+        out = std::move(v);
+        return true;
+    }
+    static void copy(const std::vector<T>& src, std::vector<T>& dst, const CopyContext& ctx) {
+        dst.resize(src.size());
+        for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::copy(src[i], dst[i], ctx);
+    }
+};
+
+// References: nodes and components ("@path", "@path#Type"), app-wide objects ("asset:Name") and
+// assets (file paths) — the loader decides by the text and the held type.
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static const char* kindName() { return "reference"; }
+    static bool read(const Data& d, Ref<T>& out, LoadContext& ctx, std::string& err) {
+        if (d.isNull()) {
+            out = nullptr;
+            return true;
+        }
+        if (!d.isString()) {
+            err = std::string("expected a reference string, got ") + d.kindName();
+            return false;
+        }
+        Object* o = ctx.resolve(d.text, typeid(T), err);
+        if (!o) return false;
+        T* t = dynamic_cast<T*>(o);
+        if (!t) {
+            err = "\"" + d.text + "\" is not a " + typeid(T).name();
+            return false;
+        }
+        out = Ref<T>(t);
+        return true;
+    }
+    static void copy(const Ref<T>& src, Ref<T>& dst, const CopyContext& ctx) {
+        dst = Ref<T>(static_cast<T*>(ctx.remap(src.get())));
+    }
+};
+
+bool readEventCalls(const Data& d, EventBase& ev, LoadContext& ctx, std::string& err);
+void copyEventCalls(const EventBase& src, EventBase& dst, const CopyContext& ctx);
+
+// Every event type (BoundEvent, Event<A> and classes derived from them).
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_base_of_v<EventBase, E>>> {
+    static const char* kindName() { return "event"; }
+    static bool read(const Data& d, E& out, LoadContext& ctx, std::string& err) { return readEventCalls(d, out, ctx, err); }
+    static void copy(const E& src, E& dst, const CopyContext& ctx) { copyEventCalls(src, dst, ctx); }
+};
+
+}  // namespace gz

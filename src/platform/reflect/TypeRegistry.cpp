@@ -1,0 +1,232 @@
+#include "platform/reflect/TypeRegistry.h"
+
+#include <cstdio>
+
+#include "platform/core/Log.h"
+
+namespace gz {
+
+TypeRegistry& TypeRegistry::global() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+const TypeDesc* TypeRegistry::find(const std::type_info& t) const {
+    auto it = byIndex_.find(std::type_index(t));
+    return it == byIndex_.end() ? nullptr : it->second;
+}
+
+const TypeDesc* TypeRegistry::find(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const FieldDesc* TypeDesc::findField(const std::string& n) const {
+    for (const TypeDesc* t = this; t; t = t->base)
+        for (auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodDesc* TypeDesc::findMethod(const std::string& n) const {
+    for (const TypeDesc* t = this; t; t = t->base)
+        for (auto& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+std::vector<const FieldDesc*> TypeDesc::allFields() const {
+    std::vector<const TypeDesc*> chain;
+    for (const TypeDesc* t = this; t; t = t->base) chain.push_back(t);
+    std::vector<const FieldDesc*> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (auto& f : (*it)->fields) out.push_back(&f);
+    return out;
+}
+
+namespace fieldio {
+bool numbers(const Data& d, float* out, size_t minCount, size_t maxCount, std::string& err) {
+    if (!d.isArray() || d.items.size() < minCount || d.items.size() > maxCount) {
+        err = "expected an array of " + std::to_string(minCount) +
+              (minCount == maxCount ? "" : " to " + std::to_string(maxCount)) + " numbers";
+        return false;
+    }
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        if (!d.items[i].isNumber()) {
+            err = "expected numbers in the array, got " + std::string(d.items[i].kindName());
+            return false;
+        }
+        out[i] = static_cast<float>(d.items[i].number);
+    }
+    return true;
+}
+}  // namespace fieldio
+
+static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool FieldTraits<Color>::read(const Data& d, Color& out, LoadContext&, std::string& err) {
+    if (d.isString()) {
+        const std::string& s = d.text;
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            uint8_t ch[4] = {0, 0, 0, 255};
+            bool ok = true;
+            for (size_t i = 0; 1 + 2 * i < s.size(); ++i) {
+                int hi = hexDigit(s[1 + 2 * i]), lo = hexDigit(s[2 + 2 * i]);
+                ok = ok && hi >= 0 && lo >= 0;
+                ch[i] = static_cast<uint8_t>(hi * 16 + lo);
+            }
+            if (ok) {
+                out = Color32(ch[0], ch[1], ch[2], ch[3]).toColor();
+                return true;
+            }
+        }
+        err = "expected a colour \"#rrggbb\" or \"#rrggbbaa\"";
+        return false;
+    }
+    float v[4] = {0, 0, 0, 1};
+    if (!fieldio::numbers(d, v, 3, 4, err)) return false;
+    bool bytes = false;
+    for (float x : v)
+        if (x > 1.0f) bytes = true;
+    if (bytes) {
+        if (d.items.size() == 3) v[3] = 255;
+        for (float& x : v) x /= 255.0f;
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+bool readEnum(const Data& d, const std::type_info& t, int32_t& out, std::string& err) {
+    const EnumDesc* e = TypeRegistry::global().findEnum(t);
+    if (d.isNumber()) {
+        out = static_cast<int32_t>(d.number);
+        return true;
+    }
+    if (d.isString() && e) {
+        for (auto& [name, value] : e->values)
+            if (name == d.text) {
+                out = value;
+                return true;
+            }
+        std::string names;
+        for (auto& [name, value] : e->values) names += (names.empty() ? "" : ", ") + name;
+        err = "unknown enum value \"" + d.text + "\" (one of: " + names + ")";
+        return false;
+    }
+    err = std::string("expected an enum name or number, got ") + d.kindName();
+    return false;
+}
+
+bool readEventCalls(const Data& d, EventBase& ev, LoadContext& ctx, std::string& err) {
+    if (!d.isArray()) {
+        err = std::string("expected an array of calls, got ") + d.kindName();
+        return false;
+    }
+    std::vector<BoundCall> calls;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const Data& c = d.items[i];
+        std::string where = "[" + std::to_string(i) + "]";
+        const Data* call = c.isObject() ? c.find("call") : (c.isString() ? &c : nullptr);
+        if (!call || !call->isString()) {
+            err = where + ": expected {\"call\": \"@path#Type.method\"}";
+            return false;
+        }
+        const std::string& spec = call->text;
+        size_t dot = spec.rfind('.');
+        size_t hash = spec.rfind('#');
+        if (dot == std::string::npos || (hash != std::string::npos && dot < hash) || dot + 1 >= spec.size()) {
+            err = where + ".call: \"" + spec + "\" names no method (expected \"@path#Type.method\")";
+            return false;
+        }
+        std::string targetRef = spec.substr(0, dot), methodName = spec.substr(dot + 1);
+        std::string rerr;
+        Object* target = ctx.resolve(targetRef, typeid(Object), rerr);
+        if (!target) {
+            err = where + ".call: " + rerr;
+            return false;
+        }
+        const MethodDesc* m = ctx.findMethod(target, methodName);
+        if (!m) {
+            err = where + ".call: unknown method \"" + methodName + "\" on " + target->typeName();
+            return false;
+        }
+        BoundCall bc;
+        bc.target = Ref<Object>(target);
+        bc.method = m;
+        if (const Data* arg = c.isObject() ? c.find("arg") : nullptr) {
+            if (m->arg == ArgKind::None) {
+                err = where + ".arg: method \"" + methodName + "\" takes no argument";
+                return false;
+            }
+            std::string aerr;
+            if (!ctx.readArgument(*arg, m->arg, m->objectType, bc.argument, aerr)) {
+                err = where + ".arg: " + aerr;
+                return false;
+            }
+            bc.hasArgument = true;
+        } else if (m->arg != ArgKind::None && ev.argKind() == ArgKind::None) {
+            err = where + ": method \"" + methodName + "\" needs an argument (\"arg\") and the event passes none";
+            return false;
+        }
+        if (c.isObject())
+            for (auto& [k, v] : c.members)
+                if (k != "call" && k != "arg") {
+                    err = where + ": unknown key \"" + k + "\"";
+                    return false;
+                }
+        calls.push_back(std::move(bc));
+    }
+    ev.calls = std::move(calls);
+    return true;
+}
+
+void copyEventCalls(const EventBase& src, EventBase& dst, const CopyContext& ctx) {
+    dst.calls.clear();
+    for (auto& c : src.calls) {
+        BoundCall bc = c;
+        bc.target = Ref<Object>(ctx.remap(c.target.get()));
+        if (auto* r = std::get_if<Ref<Object>>(&bc.argument)) *r = Ref<Object>(ctx.remap(r->get()));
+        dst.calls.push_back(std::move(bc));
+    }
+}
+
+static const MethodDesc* methodOf(Object* target, const std::string& name) {
+    auto& reg = TypeRegistry::global();
+    const TypeDesc* t = reg.find(typeid(*target));
+    return t ? t->findMethod(name) : nullptr;
+}
+
+bool EventBase::addCall(Object* target, const std::string& methodName) {
+    if (!target) return false;
+    const MethodDesc* m = methodOf(target, methodName);
+    if (!m) return false;
+    calls.push_back(BoundCall{Ref<Object>(target), m, false, {}});
+    return true;
+}
+
+bool EventBase::addCall(Object* target, const std::string& methodName, Value fixedArgument) {
+    if (!addCall(target, methodName)) return false;
+    calls.back().hasArgument = true;
+    calls.back().argument = std::move(fixedArgument);
+    return true;
+}
+
+void EventBase::invokeCalls(const Value* own) const {
+    if (calls.empty()) return;
+    // A call may change the scene (and this event's owner) under us: run over a copy.
+    std::vector<BoundCall> copy = calls;
+    static const Value none;
+    for (auto& c : copy) {
+        Object* t = c.target.get();
+        if (!t || !c.method) continue;
+        const Value& arg = c.hasArgument ? c.argument : (own ? *own : none);
+        c.method->invoke(*t, arg);
+    }
+}
+
+}  // namespace gz

@@ -1,0 +1,91 @@
+#pragma once
+// The compositor: draws a list of layers into a premultiplied ARGB32 frame with pixman.
+//
+// It knows nothing of nodes or cameras: the scene side (Renderer) turns sprite renderers, lines and
+// text labels into DrawOps, already sorted back to front and transformed to frame pixels. The frame is
+// drawn in horizontal bands on a small worker pool; every band samples exactly as a whole frame would,
+// so the bytes never depend on the band count.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Picture.h"
+
+namespace gz {
+
+enum class BlendMode {
+    Over,      // straight-alpha "over" of the tinted source (the plain sprite shader)
+    Multiply,  // separable blend modes of W3C compositing, source tinted and faded by opacity
+    Overlay,
+    Screen,
+    Coverage,  // fills the source's coverage (its alpha) with the tint colour and alpha (text shader)
+};
+
+// A source image: premultiplied ARGB32 rows from the top (Picture::premultiplied()), or an 8-bit
+// coverage mask rows from the top (glyph runs). Exactly one of the two pointers is set. Coverage
+// rows whose stride or start is not a multiple of 4 bytes are copied before drawing.
+struct SourceImage {
+    const uint32_t* argb = nullptr;
+    const uint8_t* a8 = nullptr;
+    int width = 0, height = 0;
+    int strideBytes = 0;
+    // Non-zero: names these exact pixels (Picture::version()), so derived copies such as tinted ones
+    // are kept from frame to frame. Zero: nothing is cached.
+    uint64_t version = 0;
+
+    // The premultiplied copy of a picture as of its last apply() (empty before the first).
+    static SourceImage of(const Picture& picture);
+};
+
+struct DrawOp {
+    enum class Kind { Image, Polygon };
+    Kind kind = Kind::Image;
+
+    // Image: the source sub-rectangle (pixels, origin top-left of the source, y down; an empty rect
+    // is the whole source) and the map from source pixel coordinates (of the whole source, not of
+    // the rect) to frame pixel coordinates (origin top-left, y down). The quad the rect maps to is
+    // drawn, with anti-aliased edges unless it lies on whole pixels; `wrap` only decides what
+    // bilinear sampling reads beyond the rect's border.
+    SourceImage source;
+    Rect sourceRect;
+    Affine2 sourceToFrame;
+    FilterMode filter = FilterMode::Bilinear;
+    WrapMode wrap = WrapMode::Clamp;
+    Color tint = Color::white();  // multiplies the source colour; its alpha is the opacity
+    BlendMode blend = BlendMode::Over;
+
+    // Polygon: a closed outline in frame pixels, filled (non-zero winding) with `tint`, anti-aliased,
+    // combined with the frame by `blend` (Coverage draws as Over).
+    std::vector<Vec2> polygon;
+
+    // Optional clip in frame pixels (x, y of the top-left corner, width, height); empty = none.
+    Rect clip;
+};
+
+class Compositor {
+public:
+    // `threads` workers draw the bands (0 or 1: everything on the calling thread).
+    explicit Compositor(int threads = 2);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // Clears the frame to `background` (straight alpha, premultiplied on write) and draws the ops in
+    // order. `frame` is width x height premultiplied ARGB32, rows from the top, `strideBytes` apart.
+    // `bands` = 0 picks one band per worker.
+    void render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
+                std::span<const DrawOp> ops, int bands = 0);
+
+    int threads() const;
+
+private:
+    struct Pool;
+    struct State;  // tinted copies kept between frames, scratch buffers of one frame
+    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace gz

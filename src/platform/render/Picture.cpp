@@ -1,0 +1,309 @@
+#include "platform/render/Picture.h"
+
+#include <spng.h>
+#include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/core/Log.h"
+
+namespace gz {
+namespace {
+
+// Shared by all pictures so that a version names one picture's pixels at one moment, even when a
+// new picture's buffers land where a freed one's were.
+std::atomic<uint64_t> nextVersion{1};
+
+constexpr uint64_t kMaxDecodePixels = 100'000'000;
+
+// Chosen by measurement on a 1620 x 2880 composition frame (magnified speckle and photo, dark
+// surround): adaptive filtering at zlib's level 6 takes about 630 ms; the Up filter at level 3 with
+// the default strategy takes about 190 ms, deflates as well as level 6 would on the same filtered
+// rows, and the file is 3% larger than the adaptive one. Sub is as fast but 3% larger again, Paeth
+// costs a quarter more time; libspng's own default strategy (filtered) loses 10% at every level.
+constexpr int kDefaultPngLevel = 3;
+
+// round(c * a / 255) without a division.
+inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
+    uint32_t t = c * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Straight RGBA bytes to premultiplied a8r8g8b8: red and blue share one multiply in two 16-bit
+// lanes (no carry crosses a lane); alpha 255 keeps the channels exactly.
+inline uint32_t premultiplyPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    const uint32_t a = v >> 24;
+    uint32_t rb = (v & 0x00ff00ffu) * a + 0x00800080u;  // blue << 16 | red
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    const uint32_t g = mulDiv255((v >> 8) & 0xff, a);
+    return a << 24 | (rb & 0xff) << 16 | g << 8 | rb >> 16;
+}
+
+void premultiplyRow(const uint8_t* src, uint32_t* dst, size_t count) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: c * a rounded by (t + (t >> 8)) >> 8, alpha multiplied
+    // by 255 to stay itself, then red and blue swapped into a8r8g8b8's little-endian byte order.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rgbLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i half = _mm_set1_epi16(128);
+    auto scale = [&](__m128i c) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+        a = _mm_or_si128(_mm_and_si128(a, rgbLanes), alpha255);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), half);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        constexpr int kSwapRedBlue = _MM_SHUFFLE(3, 0, 1, 2);
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, kSwapRedBlue), kSwapRedBlue);
+    };
+    for (; x + 4 <= count; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+        __m128i lo = scale(_mm_unpacklo_epi8(v, zero)), hi = scale(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < count; ++x) dst[x] = premultiplyPixel(src + x * 4);
+}
+
+inline int clampIndex(int v, int size, WrapMode wrap) {
+    if (v >= 0 && v < size) return v;
+    if (wrap == WrapMode::Repeat) {
+        int m = v % size;
+        return m < 0 ? m + size : m;
+    }
+    return v < 0 ? 0 : size - 1;
+}
+
+struct SpngDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using SpngPtr = std::unique_ptr<spng_ctx, SpngDeleter>;
+
+void flipRows(std::vector<uint8_t>& pixels, size_t rowBytes, int height) {
+    std::vector<uint8_t> tmp(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels.data() + static_cast<size_t>(top) * rowBytes;
+        uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * rowBytes;
+        std::memcpy(tmp.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, tmp.data(), rowBytes);
+    }
+}
+
+}  // namespace
+
+Picture::Picture(int width, int height, PixelFormat format, bool mipmaps)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), mipmaps_(mipmaps) {
+    size_t bpp = format_ == PixelFormat::RGBA8 ? 4 : 3;
+    pixels_.assign(static_cast<size_t>(width_) * height_ * bpp, 0);
+}
+
+Ref<Picture> Picture::create(int width, int height, PixelFormat format, bool mipmaps) {
+    return Resources::create<Picture>(width, height, format, mipmaps);
+}
+
+void Picture::onDestroyResource() {
+    std::vector<uint8_t>().swap(pixels_);
+    std::vector<uint32_t>().swap(premul_);
+}
+
+Color32 Picture::getPixel32(int x, int y) const {
+    if (width_ == 0 || height_ == 0 || pixels_.empty()) return {};
+    x = clampIndex(x, width_, wrap);
+    y = clampIndex(y, height_, wrap);
+    size_t i = static_cast<size_t>(y) * width_ + x;
+    if (format_ == PixelFormat::RGB8) {
+        const uint8_t* p = pixels_.data() + i * 3;
+        return {p[0], p[1], p[2], 255};
+    }
+    const uint8_t* p = pixels_.data() + i * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Color Picture::getPixel(int x, int y) const { return getPixel32(x, y).toColor(); }
+
+void Picture::setPixel32(int x, int y, const Color32& c) {
+    if (width_ == 0 || height_ == 0 || pixels_.empty()) return;
+    x = clampIndex(x, width_, wrap);
+    y = clampIndex(y, height_, wrap);
+    size_t i = static_cast<size_t>(y) * width_ + x;
+    if (format_ == PixelFormat::RGB8) {
+        uint8_t* p = pixels_.data() + i * 3;
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        return;
+    }
+    uint8_t* p = pixels_.data() + i * 4;
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+}
+
+void Picture::setPixel(int x, int y, const Color& c) { setPixel32(x, y, Color32::from(c)); }
+
+std::vector<Color32> Picture::getPixels32() const {
+    size_t n = static_cast<size_t>(width_) * height_;
+    std::vector<Color32> out(n);
+    if (pixels_.empty()) return out;
+    const uint8_t* p = pixels_.data();
+    if (format_ == PixelFormat::RGB8) {
+        for (size_t i = 0; i < n; ++i, p += 3) out[i] = {p[0], p[1], p[2], 255};
+    } else {
+        for (size_t i = 0; i < n; ++i, p += 4) out[i] = {p[0], p[1], p[2], p[3]};
+    }
+    return out;
+}
+
+std::vector<Color> Picture::getPixels() const {
+    std::vector<Color32> bytes = getPixels32();
+    std::vector<Color> out(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), out.begin(), [](const Color32& c) { return c.toColor(); });
+    return out;
+}
+
+void Picture::setPixels32(std::span<const Color32> pixels) {
+    size_t n = static_cast<size_t>(width_) * height_;
+    if (pixels.size() != n) {
+        Log::line("Picture.setPixels: " + std::to_string(pixels.size()) + " pixels given, " + std::to_string(width_) +
+                  " x " + std::to_string(height_) + " expected");
+        return;
+    }
+    if (pixels_.empty()) return;
+    uint8_t* p = pixels_.data();
+    if (format_ == PixelFormat::RGB8) {
+        for (const Color32& c : pixels) *p++ = c.r, *p++ = c.g, *p++ = c.b;
+    } else {
+        for (const Color32& c : pixels) *p++ = c.r, *p++ = c.g, *p++ = c.b, *p++ = c.a;
+    }
+}
+
+void Picture::setPixels(std::span<const Color> pixels) {
+    std::vector<Color32> bytes(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), bytes.begin(), [](const Color& c) { return Color32::from(c); });
+    setPixels32(bytes);
+}
+
+void Picture::apply() {
+    size_t n = static_cast<size_t>(width_) * height_;
+    premul_.resize(pixels_.empty() ? 0 : n);
+    version_ = nextVersion.fetch_add(1, std::memory_order_relaxed);
+    if (premul_.empty()) return;
+    const size_t w = static_cast<size_t>(width_);
+    for (int y = 0; y < height_; ++y) {
+        uint32_t* dst = premul_.data() + static_cast<size_t>(height_ - 1 - y) * w;
+        if (format_ == PixelFormat::RGB8) {
+            const uint8_t* src = pixels_.data() + static_cast<size_t>(y) * w * 3;
+            for (size_t x = 0; x < w; ++x, src += 3)
+                dst[x] = 0xff000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
+            continue;
+        }
+        const uint8_t* src = pixels_.data() + static_cast<size_t>(y) * w * 4;
+        premultiplyRow(src, dst, w);
+    }
+}
+
+void Picture::setFromPremultiplied(const uint32_t* argb, int strideBytes) {
+    if (!argb || pixels_.empty()) return;
+    const bool rgba = format_ == PixelFormat::RGBA8;
+    uint8_t* p = pixels_.data();
+    for (int y = 0; y < height_; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(argb) +
+                                                      static_cast<size_t>(height_ - 1 - y) * strideBytes);
+        for (int x = 0; x < width_; ++x) {
+            uint32_t v = row[x];
+            uint32_t a = v >> 24, r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+            if (a != 255) {
+                auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0u; };
+                r = un(r), g = un(g), b = un(b);
+            }
+            *p++ = uint8_t(r), *p++ = uint8_t(g), *p++ = uint8_t(b);
+            if (rgba) *p++ = uint8_t(a);
+        }
+    }
+    apply();
+}
+
+Ref<Picture> Picture::decodePng(std::span<const uint8_t> bytes, std::string* error, bool keepRgb) {
+    auto fail = [error](std::string reason) -> Ref<Picture> {
+        if (error) *error = std::move(reason);
+        return nullptr;
+    };
+    SpngPtr ctx(spng_ctx_new(0));
+    if (!ctx) return fail("out of memory");
+    int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
+    spng_ihdr ihdr{};
+    if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
+    if (rc != 0) return fail(std::string("not a PNG file: ") + spng_strerror(rc));
+    if (static_cast<uint64_t>(ihdr.width) * ihdr.height > kMaxDecodePixels)
+        return fail("image too large: " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height));
+
+    spng_trns trns{};
+    const bool hasAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                          ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(ctx.get(), &trns) == 0;
+    const bool rgb = keepRgb && !hasAlpha;
+    const int fmt = rgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8;
+    size_t size = 0;
+    rc = spng_decoded_image_size(ctx.get(), fmt, &size);
+    if (rc != 0) return fail(std::string("cannot decode PNG: ") + spng_strerror(rc));
+
+    std::vector<uint8_t> pixels(size);
+    rc = spng_decode_image(ctx.get(), pixels.data(), size, fmt, SPNG_DECODE_TRNS);
+    if (rc != 0) return fail(std::string("cannot decode PNG: ") + spng_strerror(rc));
+
+    const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
+    flipRows(pixels, static_cast<size_t>(w) * (rgb ? 3 : 4), h);
+    Ref<Picture> picture = create(w, h, rgb ? PixelFormat::RGB8 : PixelFormat::RGBA8);
+    picture->pixels_ = std::move(pixels);
+    return picture;
+}
+
+std::vector<uint8_t> Picture::encodePng(int compressionLevel) const {
+    if (width_ <= 0 || height_ <= 0 || pixels_.empty()) return {};
+    SpngPtr ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) return {};
+    const bool rgb = format_ == PixelFormat::RGB8;
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<uint32_t>(width_);
+    ihdr.height = static_cast<uint32_t>(height_);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = rgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    const int level = compressionLevel < 0 ? kDefaultPngLevel : std::min(compressionLevel, 9);
+
+    int rc = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    if (rc == 0) rc = spng_set_ihdr(ctx.get(), &ihdr);
+    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, level);
+    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY);
+    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    // Our rows run bottom-up, PNG rows top-down: feed them one at a time from the top.
+    if (rc == 0)
+        rc = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    const size_t rowBytes = static_cast<size_t>(width_) * (rgb ? 3 : 4);
+    for (int y = height_ - 1; rc == 0 && y >= 0; --y)
+        rc = spng_encode_row(ctx.get(), pixels_.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+    if (rc != SPNG_EOI && rc != 0) {
+        Log::engine(std::string("PNG encoding failed: ") + spng_strerror(rc));
+        return {};
+    }
+    size_t length = 0;
+    int err = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &length, &err);
+    if (!buffer || err != 0) {
+        Log::engine(std::string("PNG encoding failed: ") + spng_strerror(err));
+        std::free(buffer);
+        return {};
+    }
+    std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+    std::free(buffer);
+    return out;
+}
+
+}  // namespace gz

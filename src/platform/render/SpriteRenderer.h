@@ -1,0 +1,39 @@
+#pragma once
+// Draws a sprite on its node: a tint whose alpha is the opacity, a horizontal mirror, and its own
+// material whose shader can be swapped by name.
+
+#include "platform/render/Drawable.h"
+#include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
+
+namespace gz {
+
+template <class T>
+class TypeInfo;
+
+class SpriteRenderer : public Drawable {
+public:
+    Ref<Sprite> sprite;
+    Color color = Color::white();
+    bool flipX = false;
+
+    static void describe(TypeInfo<SpriteRenderer>& t);
+
+    // The renderer's own material (made on first use, shader "Sprites/Default").
+    Material& material();
+    bool hasOwnMaterial() const { return static_cast<bool>(material_); }
+    void setShader(const std::string& name) { material().setShader(name); }
+    const std::string& shaderName() const;
+    // Scene files name the shader as a field.
+    std::string getShaderField() const { return shaderName(); }
+    void setShaderField(std::string name) { setShader(name); }
+
+    // Axis-aligned world box around the drawn quad (zero size without a sprite).
+    Bounds bounds() const;
+    void collect(DrawContext& ctx) override;
+
+private:
+    Ref<Material> material_;
+};
+
+}  // namespace gz

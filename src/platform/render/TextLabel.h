@@ -1,0 +1,52 @@
+#pragma once
+// A text label: text in a font at a size, a colour with alpha, alignment in its layout rectangle,
+// wrapping or overflowing. Sizes are in the node's local units; glyphs are rasterised at the size the
+// label finally shows on screen, so text stays sharp at any scale.
+
+#include <string>
+
+#include "platform/render/Drawable.h"
+#include "platform/render/Font.h"
+
+namespace gz {
+
+template <class T>
+class TypeInfo;
+
+class TextLabel : public Drawable {
+public:
+    using HAlign = TextLayoutOptions::HAlign;
+    using VAlign = TextLayoutOptions::VAlign;
+
+    std::string text;
+    Ref<Font> font;
+    float fontSize = 14;
+    Color color = Color::white();
+    HAlign alignment = HAlign::Left;
+    VAlign verticalAlignment = VAlign::Top;
+    bool wrap = true;
+    float lineSpacing = 1;
+
+    static void describe(TypeInfo<TextLabel>& t);
+    // The app's default font, used while `font` is none.
+    static Ref<Font> defaultFont();
+
+    Vec2 boxSize() const;
+    TextLayoutOptions options(float scale = 1) const;
+    // Width and height the text needs at its size (local units).
+    Vec2 preferredSize() const;
+    void collect(DrawContext& ctx) override;
+
+private:
+    struct Cache {
+        std::string text;
+        const Font* font = nullptr;
+        float size = 0, boxW = 0, boxH = 0, spacing = 0;
+        int h = 0, v = 0;
+        bool wrap = false;
+        TextBitmap bitmap;
+        float scale = 1;
+    } cache_;
+};
+
+}  // namespace gz

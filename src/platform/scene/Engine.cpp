@@ -1,0 +1,118 @@
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/input/PointerDispatch.h"
+#include "platform/scene/SceneManager.h"
+
+namespace gz {
+
+namespace {
+Engine* currentEngine = nullptr;
+}
+
+void Viewpoint::onActivate() { engine().registerView(this); }
+void Viewpoint::onDeactivate() { engine().unregisterView(this); }
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      scene_(std::make_unique<Scene>(*this)),
+      scenes_(std::make_unique<SceneManager>(*this)),
+      pointer_(std::make_unique<PointerDispatch>(*this)) {
+    previous_ = currentEngine;
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    scene_->clear();
+    if (currentEngine == this) currentEngine = previous_;
+}
+
+Engine* Engine::current() { return currentEngine; }
+
+void Engine::setScreenSize(int w, int h) {
+    options_.screenWidth = std::max(1, w);
+    options_.screenHeight = std::max(1, h);
+}
+
+Viewpoint* Engine::mainView() const {
+    for (auto& v : views_)
+        if (v && v->isMain && v->isActiveAndEnabled()) return v.get();
+    return nullptr;
+}
+
+void Engine::registerView(Viewpoint* v) {
+    unregisterView(v);
+    views_.emplace_back(v);
+}
+
+void Engine::unregisterView(Viewpoint* v) {
+    std::erase_if(views_, [v](const Ref<Viewpoint>& r) { return !r || r.get() == v; });
+}
+
+void Engine::queueStart(Component* c) { startQueue_.emplace_back(c); }
+
+void Engine::runStarts() {
+    // An onStart may activate more components; they start in this same phase.
+    while (!startQueue_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(startQueue_);
+        for (auto& c : batch)
+            if (c) c->runStart();
+    }
+}
+
+static void frameNode(Node& n) {
+    if (n.isDestroyed() || !n.activeInHierarchy()) return;
+    // Indices, not iterators: hooks may add components and children while we walk.
+    for (size_t i = 0; i < n.components().size(); ++i) {
+        Component* c = n.components()[i].get();
+        if (c->started() && c->isActiveAndEnabled()) c->onFrame();
+        if (n.isDestroyed() || !n.activeInHierarchy()) return;
+    }
+    for (size_t i = 0; i < n.childCount(); ++i) frameNode(*n.child(i));
+}
+
+void Engine::runFrames() {
+    auto& roots = scene_->roots();
+    for (size_t i = 0; i < roots.size(); ++i) frameNode(*roots[i]);
+}
+
+void Engine::frame(const InputState& input, double wallDelta) {
+    Engine* saved = currentEngine;
+    currentEngine = this;
+    input_ = input;
+    double dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : wallDelta;
+    deltaTime_ = static_cast<float>(dt);
+    if (frameCount_ > 0) time_ += dt;
+    routines_.setNow(time_);
+
+    if (!betweenFrames.empty()) {
+        auto jobs = betweenFrames;
+        for (auto& job : jobs) job();
+    }
+    scenes_->applyPending();
+    runStarts();
+    pointer_->dispatch(input_);
+    runFrames();
+    routines_.run(time_);
+    if (renderStage) renderStage->renderFrame(*this);
+    scene_->reclaimDestroyed();
+    ++frameCount_;
+    currentEngine = saved ? saved : this;
+}
+
+void Engine::quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    std::vector<Ref<Component>> all;
+    scene_->forEachNode([&](Node& n) {
+        for (auto& c : n.components())
+            if (!c->isDestroyed()) all.emplace_back(c.get());
+    });
+    for (auto& c : all)
+        if (c) c->onQuit();
+}
+
+}  // namespace gz

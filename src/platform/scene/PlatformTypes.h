@@ -1,0 +1,7 @@
+#pragma once
+// Registration of the engine's own types (nodes, colliders, renderers, cameras, UI elements).
+
+namespace gz {
+class TypeRegistry;
+void registerPlatformTypes(TypeRegistry& registry);
+}  // namespace gz

@@ -1,0 +1,66 @@
+#include "platform/scene/Routines.h"
+
+#include <algorithm>
+
+#include "platform/core/Component.h"
+
+namespace gz {
+
+Routines::Id Routines::wait(Component* owner, float seconds, std::function<void()> action) {
+    Item it{nextId_++, Ref<Component>(owner), now_ + std::max(0.0f, seconds), -1.0f, std::move(action), {}};
+    items_.push_back(std::move(it));
+    return items_.back().id;
+}
+
+Routines::Id Routines::repeat(Component* owner, float interval, std::function<bool()> step) {
+    Item it{nextId_++, Ref<Component>(owner), now_ + std::max(0.0f, interval), std::max(0.0f, interval), {},
+            std::move(step)};
+    items_.push_back(std::move(it));
+    return items_.back().id;
+}
+
+void Routines::stop(Id id) {
+    std::erase_if(items_, [id](const Item& i) { return i.id == id; });
+}
+
+void Routines::stopAll(const Component* owner) {
+    std::erase_if(items_, [owner](const Item& i) { return i.owner.get() == owner; });
+}
+
+static bool dead(const Routines::Id&, const Ref<Component>& owner) {
+    Component* c = owner.get();
+    return !c || !c->node() || !c->node()->activeInHierarchy();
+}
+
+void Routines::prune() {
+    std::erase_if(items_, [](const Item& i) { return dead(i.id, i.owner); });
+}
+
+void Routines::run(double now) {
+    now_ = now;
+    prune();
+    // Routines started by an action wait for a later frame; take the due ones first.
+    std::vector<Id> due;
+    for (auto& i : items_)
+        if (i.due <= now + 1e-9) due.push_back(i.id);
+    for (Id id : due) {
+        auto it = std::find_if(items_.begin(), items_.end(), [id](const Item& i) { return i.id == id; });
+        if (it == items_.end() || dead(it->id, it->owner)) continue;
+        if (it->interval < 0) {
+            auto action = std::move(it->once);
+            items_.erase(it);
+            action();
+        } else {
+            auto step = it->step;  // the step may stop or add routines
+            bool done = step();
+            auto again = std::find_if(items_.begin(), items_.end(), [id](const Item& i) { return i.id == id; });
+            if (again == items_.end()) continue;
+            if (done)
+                items_.erase(again);
+            else
+                again->due += std::max(again->interval, 1e-6f);
+        }
+    }
+}
+
+}  // namespace gz

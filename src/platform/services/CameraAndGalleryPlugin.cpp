@@ -1,0 +1,277 @@
+#include "platform/services/CameraAndGalleryPlugin.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/services/Files.h"
+#include "platform/services/Gallery.h"
+#include "platform/services/ImageImport.h"
+#include "platform/services/Process.h"
+#include "platform/services/V4l2Camera.h"
+
+namespace gz {
+
+const char* permissionName(Permission p) {
+    switch (p) {
+        case Permission::Denied: return "Denied";
+        case Permission::Granted: return "Granted";
+        case Permission::ShouldAsk: return "ShouldAsk";
+    }
+    return "Denied";
+}
+
+// ---- queue and delivery -------------------------------------------------------------------------
+
+Permission CameraAndGalleryPlugin::takePicture(int maxSize, PathCallback callback) {
+    return request(Kind::Camera, maxSize, {}, {}, std::move(callback));
+}
+
+Permission CameraAndGalleryPlugin::getImageFromGallery(const std::string& title, const std::string& mimeType,
+                                                       PathCallback callback) {
+    return request(Kind::Gallery, 0, title, mimeType, std::move(callback));
+}
+
+Permission CameraAndGalleryPlugin::request(Kind kind, int maxSize, const std::string& title,
+                                           const std::string& mimeType, PathCallback callback) {
+    const Permission permission = permissionFor(kind);
+    if (permission == Permission::Denied) return permission;
+    const Request r{nextId_++, kind, maxSize, title, mimeType};
+    pending_.emplace(r.id, std::move(callback));
+    if (!droppedFiles_.empty()) {
+        std::string path = std::move(droppedFiles_.front());
+        droppedFiles_.pop_front();
+        complete(r.id, std::move(path));
+    } else {
+        begin(r);
+    }
+    return permission;
+}
+
+void CameraAndGalleryPlugin::complete(uint64_t id, std::optional<std::string> path, std::string logLine) {
+    std::lock_guard lock(mutex_);
+    if (std::find(answeredIds_.begin(), answeredIds_.end(), id) != answeredIds_.end()) return;
+    answeredIds_.push_back(id);
+    arrived_.push_back({id, std::move(path), std::move(logLine)});
+}
+
+void CameraAndGalleryPlugin::pushDroppedFile(const std::string& path) {
+    std::optional<uint64_t> target;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, callback] : pending_) {
+            if (std::find(answeredIds_.begin(), answeredIds_.end(), id) == answeredIds_.end()) {
+                target = id;
+                break;
+            }
+        }
+    }
+    if (!target) {
+        droppedFiles_.push_back(path);
+        return;
+    }
+    complete(*target, path);
+    abandon(*target);
+}
+
+size_t CameraAndGalleryPlugin::pump() {
+    std::vector<Answer> answers;
+    {
+        std::lock_guard lock(mutex_);
+        answers.swap(arrived_);
+    }
+    size_t delivered = 0;
+    for (auto& a : answers) {
+        if (!a.logLine.empty()) Log::line(a.logLine);
+        auto it = pending_.find(a.id);
+        {
+            std::lock_guard lock(mutex_);
+            std::erase(answeredIds_, a.id);
+        }
+        if (it == pending_.end()) continue;
+        PathCallback callback = std::move(it->second);
+        pending_.erase(it);
+        ++delivered;
+        // A callback may start the next request; nothing here refers to the queue any more.
+        if (callback) callback(std::move(a.path));
+    }
+    return delivered;
+}
+
+// ---- desktop ------------------------------------------------------------------------------------
+
+struct DesktopCameraAndGalleryPlugin::Job {
+    uint64_t id = 0;
+    std::thread thread;
+    std::atomic<pid_t> pid{0};
+    std::atomic<bool> done{false};
+};
+
+namespace {
+
+std::string trimNewlines(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// Whatever image type the phone asks for, the desktop offers every kind the importer reads.
+std::string patternsFor(const std::string& mimeType) {
+    if (mimeType.empty() || mimeType.rfind("image/", 0) == 0) return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP";
+    return "*";
+}
+
+std::string temporaryDirectory() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? tmp : "/tmp";
+}
+
+}  // namespace
+
+DesktopCameraAndGalleryPlugin::DesktopCameraAndGalleryPlugin() = default;
+
+DesktopCameraAndGalleryPlugin::~DesktopCameraAndGalleryPlugin() {
+    std::vector<std::unique_ptr<Job>> jobs;
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobs.swap(jobs_);
+    }
+    for (auto& job : jobs) {
+        if (pid_t pid = job->pid.load(); pid > 0) ::kill(pid, SIGTERM);
+        if (job->thread.joinable()) job->thread.join();
+    }
+}
+
+void DesktopCameraAndGalleryPlugin::reapFinished() {
+    std::lock_guard lock(jobsMutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if ((*it)->done) {
+            (*it)->thread.join();
+            it = jobs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void DesktopCameraAndGalleryPlugin::begin(const Request& request) {
+    reapFinished();
+    auto job = std::make_unique<Job>();
+    job->id = request.id;
+    Job& j = *job;
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobs_.push_back(std::move(job));
+    }
+    j.thread = std::thread([this, &j, request] {
+        if (request.kind == Kind::Gallery) runGallery(j, request);
+        else runCamera(j);
+        j.done = true;
+    });
+}
+
+void DesktopCameraAndGalleryPlugin::abandon(uint64_t id) {
+    std::lock_guard lock(jobsMutex_);
+    for (auto& job : jobs_)
+        if (job->id == id)
+            if (pid_t pid = job->pid.load(); pid > 0) ::kill(pid, SIGTERM);
+}
+
+void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request) {
+    const std::string title = request.title.empty() ? "Select an image" : request.title;
+    const std::string patterns = patternsFor(request.mimeType);
+    std::vector<std::string> argv;
+    if (findExecutable("zenity")) {
+        argv = {"zenity", "--file-selection", "--title=" + title, "--file-filter=Images | " + patterns,
+                "--file-filter=All files | *"};
+    } else if (findExecutable("kdialog")) {
+        argv = {"kdialog", "--title", title, "--getopenfilename", homeDirectory(), patterns + "|Images"};
+    } else {
+        complete(job.id, std::nullopt, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        return;
+    }
+    auto result = runAndCapture(argv, &job.pid);
+    if (!result) {
+        complete(job.id, std::nullopt, "File chooser failed: " + result.reason());
+        return;
+    }
+    std::string path = trimNewlines(result->standardOutput);
+    // Cancelling the chooser exits non-zero with nothing chosen.
+    if (result->exitCode != 0 || path.empty()) complete(job.id, std::nullopt);
+    else complete(job.id, path);
+}
+
+void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
+    auto devices = listV4l2Devices();
+    if (devices.empty()) {
+        complete(job.id, std::nullopt, "No camera found; nothing was taken");
+        return;
+    }
+    V4l2Stream stream;
+    if (auto opened = stream.open(devices.front().path); !opened) {
+        complete(job.id, std::nullopt, "Cannot start the camera: " + opened.reason());
+        return;
+    }
+    RgbaImage frame;
+    std::string error;
+    // Webcams adjust exposure over their first frames; the fifth looks like what the user sees.
+    bool got = false;
+    for (int i = 0; i < 5; ++i) {
+        if (stream.waitFrame(frame, 2000, error)) got = true;
+        else if (!got) break;
+    }
+    stream.close();
+    if (!got) {
+        complete(job.id, std::nullopt, "The camera gave no picture: " + error);
+        return;
+    }
+    auto jpeg = encodeJpeg(frame, 92);
+    if (!jpeg) {
+        complete(job.id, std::nullopt, "Cannot save the camera picture: " + jpeg.reason());
+        return;
+    }
+    std::string path = joinPath(temporaryDirectory(), "gramzel-camera-XXXXXX.jpg");
+    int fd = ::mkstemps(path.data(), 4);
+    if (fd < 0) {
+        complete(job.id, std::nullopt, "Cannot save the camera picture in " + temporaryDirectory());
+        return;
+    }
+    ::close(fd);
+    if (auto written = writeFileAtomically(path, *jpeg); !written) {
+        ::unlink(path.c_str());
+        complete(job.id, std::nullopt, "Cannot save the camera picture: " + written.reason());
+        return;
+    }
+    complete(job.id, path);
+}
+
+// ---- test double --------------------------------------------------------------------------------
+
+void ScriptedCameraAndGalleryPlugin::begin(const Request& request) {
+    calls.push_back({request.kind == Kind::Camera, request.maxSize, request.title, request.mimeType});
+    if (answers.empty()) {
+        waiting_.push_back(request.id);
+        return;
+    }
+    auto answer = std::move(answers.front());
+    answers.pop_front();
+    complete(request.id, std::move(answer));
+}
+
+void ScriptedCameraAndGalleryPlugin::abandon(uint64_t id) { std::erase(waiting_, id); }
+
+void ScriptedCameraAndGalleryPlugin::answerNext(std::optional<std::string> path) {
+    if (waiting_.empty()) {
+        answers.push_back(std::move(path));
+        return;
+    }
+    uint64_t id = waiting_.front();
+    waiting_.pop_front();
+    complete(id, std::move(path));
+}
+
+}  // namespace gz

@@ -1,0 +1,192 @@
+#include "platform/services/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace gz {
+namespace {
+
+std::string stripTrailingSlashes(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+IoError errnoError(const std::string& what, const std::string& path, int err) {
+    return {what + " " + path + ": " + std::strerror(err)};
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The names writeFileAtomically gives its temporary files: target + ".tmp-" + six characters.
+bool isTemporaryName(const std::string& name) {
+    constexpr size_t kSuffix = 5 + 6;
+    return name.size() > kSuffix && name.compare(name.size() - kSuffix, 5, ".tmp-") == 0;
+}
+
+// Writes everything, retrying short writes and interrupted calls.
+bool writeFully(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+Status makeDirectories(const std::string& path) {
+    if (path.empty()) return IoError{"cannot create a directory with an empty path"};
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return IoError{"cannot create directory " + path + ": " + ec.message()};
+    if (!std::filesystem::is_directory(path, ec)) return IoError{"not a directory: " + path};
+    return {};
+}
+
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+    if (path.empty() || path.back() == '/') return IoError{"not a file path: \"" + path + "\""};
+    std::string dir = parentOf(path);
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return errnoError("cannot create a temporary file for", path, errno);
+
+    auto fail = [&](const char* what) -> Status {
+        int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return errnoError(what, path, err);
+    };
+    // mkstemp makes the file 0600; the result should look like any file the user writes.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) return fail("cannot set the mode of");
+    if (!writeFully(fd, bytes.data(), bytes.size())) return fail("cannot write");
+    if (::fsync(fd) != 0) return fail("cannot flush");
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return errnoError("cannot close", path, err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return errnoError("cannot replace", path, err);
+    }
+    // The rename is only durable once the directory entry is on disk too.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return {};
+}
+
+Result<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errnoError("cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return errnoError("cannot stat", path, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return IoError{"not a regular file: " + path};
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return IoError{"file too large (" + std::to_string(st.st_size) + " bytes): " + path};
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    // The size can change under us; read until end of file, within the cap.
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= maxBytes) break;
+            bytes.resize(std::min(maxBytes, std::max<size_t>(bytes.size() * 2, 4096)));
+        }
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return errnoError("cannot read", path, err);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+Files::Files(std::string persistentDataPath, std::string appDataPath)
+    : persistent_(stripTrailingSlashes(std::move(persistentDataPath))),
+      app_(stripTrailingSlashes(std::move(appDataPath))) {}
+
+bool Files::exists(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Files::directoryExists(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status Files::create(const std::string& path) const { return writeFileAtomically(path, {}); }
+
+Result<std::vector<uint8_t>> Files::readAllBytes(const std::string& path) const { return readWholeFile(path); }
+
+Status Files::writeAllBytes(const std::string& path, std::span<const uint8_t> bytes) const {
+    return writeFileAtomically(path, bytes);
+}
+
+Result<std::vector<std::string>> Files::list(const std::string& dir) const {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec) return IoError{"cannot list " + dir + ": " + ec.message()};
+    std::vector<std::string> paths;
+    for (const auto& entry : it) {
+        std::error_code typeEc;
+        if (!entry.is_regular_file(typeEc)) continue;
+        std::string name = entry.path().filename().string();
+        // Half-written files of an interrupted atomic write are not content.
+        if (isTemporaryName(name)) continue;
+        paths.push_back(joinPath(stripTrailingSlashes(dir), name));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+Status Files::deleteFile(const std::string& path) const {
+    if (::unlink(path.c_str()) != 0) return errnoError("cannot delete", path, errno);
+    return {};
+}
+
+Status Files::createDirectory(const std::string& path) const { return makeDirectories(path); }
+
+}  // namespace gz

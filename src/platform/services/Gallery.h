@@ -1,0 +1,35 @@
+#pragma once
+// The phone's gallery albums: on the desktop an album "X" is the folder $XDG_PICTURES_DIR/X/ (the
+// user-dirs.dirs entry when the variable is unset, ~/Pictures as the last resort). Tests point the
+// gallery at a temporary directory. Files are written atomically.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/services/Result.h"
+
+namespace gz {
+
+class Gallery {
+public:
+    explicit Gallery(std::string root);
+
+    // Writes the bytes as `fileName` into the album's folder, creating it; replaces a file of that
+    // name. Album and file name must be plain names (no "/", not "." or ".."). Gives the path written.
+    Result<std::string> saveToGallery(const std::string& album, const std::string& fileName,
+                                      std::span<const uint8_t> pngBytes) const;
+    std::string albumPath(const std::string& album) const;
+    const std::string& root() const { return root_; }
+
+    // The desktop's pictures folder as described above, without a trailing slash.
+    static std::string desktopPicturesDir();
+
+private:
+    std::string root_;
+};
+
+// The user's home directory ($HOME, else the password database).
+std::string homeDirectory();
+
+}  // namespace gz

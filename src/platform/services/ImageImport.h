@@ -1,0 +1,38 @@
+#pragma once
+// Photo import: a file becomes a picture no larger than a given size on its longer side.
+//
+// The kind is told by the file's first bytes, never by its name: JPEG (decoded with DCT-domain scaling
+// close to the target, EXIF orientation applied), PNG (any colour type and depth) and WebP. Larger
+// images are reduced by area averaging with the aspect kept; smaller ones keep their size. Images
+// whose header declares more than kMaxImportPixels are refused before any pixel is decoded. Every
+// failure gives none and exactly one log line with the reason.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/render/Picture.h"
+#include "platform/services/Result.h"
+#include "platform/services/RgbaImage.h"
+
+namespace gz {
+
+constexpr int64_t kMaxImportPixels = 100'000'000;
+
+enum class ImageKind { Unknown, Jpeg, Png, WebP };
+ImageKind sniffImageKind(std::span<const uint8_t> bytes);
+
+// RGBA8, rows from the bottom, applied. maxSize <= 0 keeps the full size.
+Ref<Picture> loadImage(const std::string& path, int maxSize, bool mipmaps = true);
+// The same for bytes already in memory; `label` names the source in the log line.
+Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, const std::string& label,
+                                bool mipmaps = true);
+
+// The decoding step alone (rows from the top), for callers that want the pixels without a picture.
+Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize);
+
+// JPEG bytes of an RGBA image (alpha dropped), for camera shots.
+Result<std::vector<uint8_t>> encodeJpeg(const RgbaImage& image, int quality = 90);
+
+}  // namespace gz

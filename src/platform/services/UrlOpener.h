@@ -1,0 +1,44 @@
+#pragma once
+// The URL opener for web and mail links. Only http, https and mailto links are opened (scheme
+// compared case-insensitively, no control characters anywhere); anything else is refused with a log
+// line, whichever implementation is installed, so a scene can never make us open a local file or
+// run a script. The desktop hands the link to xdg-open, without a shell.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gz {
+
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // True when the link was handed on.
+    bool openUrl(const std::string& url);
+    // Empty when allowed; otherwise the reason.
+    static std::string refusal(std::string_view url);
+
+protected:
+    virtual bool launch(const std::string& url) = 0;
+};
+
+class DesktopUrlOpener : public UrlOpener {
+protected:
+    bool launch(const std::string& url) override;
+};
+
+class RecordingUrlOpener : public UrlOpener {
+public:
+    std::vector<std::string> opened;
+
+protected:
+    bool launch(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+// A text safe to put in a log line: control characters become \xNN.
+std::string printable(std::string_view text);
+
+}  // namespace gz

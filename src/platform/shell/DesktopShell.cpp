@@ -1,0 +1,318 @@
+#include "platform/shell/DesktopShell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Services.h"
+
+namespace gz {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultFrameRate = 60;
+// A stall (the window being dragged, the machine sleeping) would otherwise reach the scene as one
+// giant step that throws animations and drags across the screen.
+constexpr double kMaxFrameDelta = 1.0 / 3.0;
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+std::optional<Key> mapKey(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Back;
+        default:
+            return std::nullopt;
+    }
+}
+
+constexpr Key kAllKeys[] = {Key::Left,      Key::Right,  Key::Up,  Key::Down, Key::Back, Key::Enter,
+                            Key::Backspace, Key::Delete, Key::Tab, Key::Home, Key::End,  Key::Space};
+
+}  // namespace
+
+DesktopShell::DesktopShell(Engine& engine, Renderer& renderer, DesktopOptions options)
+    : engine_(engine), renderer_(renderer), options_(std::move(options)) {
+    if (options_.width <= 0) options_.width = DesktopOptions{}.width;
+    if (options_.height <= 0) options_.height = DesktopOptions{}.height;
+    onFileDropped = [](const std::string& path) {
+        auto& plugin = Services::current().plugin;
+        if (plugin) plugin->pushDroppedFile(path);
+    };
+}
+
+DesktopShell::~DesktopShell() { close(); }
+
+bool DesktopShell::displayAvailable() {
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+bool DesktopShell::open(std::string* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error) *error = reason;
+        close();
+        return false;
+    };
+    if (window_) return true;
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY"))
+        return fail("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+
+    // Touches come in as fingers; mouse-made fingers would count every click twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A desktop compositor keeps running under our window (SDL turns it off by default).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+    videoStarted_ = true;
+
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return fail(std::string("cannot open the window: ") + SDL_GetError());
+    // No vsync: the loop paces itself, and vsync on top of that would halve the rate on a slow frame.
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) return fail(std::string("cannot create a renderer for the window: ") + SDL_GetError());
+
+    SDL_StartTextInput();
+    engine_.setFixedDeltaTime(0);
+    syncScreenSize();
+    return true;
+}
+
+void DesktopShell::close() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
+    texture_ = nullptr;
+    sdlRenderer_ = nullptr;
+    window_ = nullptr;
+    textureWidth_ = textureHeight_ = 0;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+void DesktopShell::syncScreenSize() {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh) != 0) return;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // A minimised window reports nothing useful; keep the last real size.
+    if (dw <= 0 || dh <= 0 || ww <= 0 || wh <= 0) return;
+    drawableWidth_ = dw;
+    drawableHeight_ = dh;
+    windowWidth_ = ww;
+    windowHeight_ = wh;
+    if (dw != engine_.screenWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
+}
+
+Vec2 DesktopShell::windowToScreen(int x, int y) const {
+    float sx = static_cast<float>(drawableWidth_) / static_cast<float>(std::max(1, windowWidth_));
+    float sy = static_cast<float>(drawableHeight_) / static_cast<float>(std::max(1, windowHeight_));
+    // The centre of the pixel the pointer is over, so both screen edges are treated alike.
+    float px = (static_cast<float>(x) + 0.5f) * sx;
+    float py = static_cast<float>(drawableHeight_) - (static_cast<float>(y) + 0.5f) * sy;
+    return {px, py};
+}
+
+bool DesktopShell::quitRequested() const {
+    if (engine_.quitRequested()) return true;
+    auto& app = Services::current().app;
+    return app && app->quitRequested();
+}
+
+double DesktopShell::frameInterval() const {
+    int fps = engine_.targetFrameRate;
+    if (fps <= 0) {
+        auto& app = Services::current().app;
+        fps = app ? app->targetFrameRate() : -1;
+    }
+    if (fps <= 0) fps = kDefaultFrameRate;
+    return 1.0 / fps;
+}
+
+void DesktopShell::handleKey(const SDL_Event& e, bool down) {
+    std::optional<Key> k = mapKey(e.key.keysym.sym);
+    if (!k) return;
+    if (!down) {
+        input_.keyRelease(*k);
+        return;
+    }
+    if (e.key.repeat) {
+        // Held editing and arrow keys repeat as fresh presses; a held back key must not leave
+        // screen after screen.
+        if (*k == Key::Back) return;
+        input_.keyRelease(*k);
+    }
+    input_.keyPress(*k);
+}
+
+void DesktopShell::handleFinger(const SDL_Event& e) {
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+    Vec2 p{e.tfinger.x * static_cast<float>(drawableWidth_),
+           (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)};
+    int64_t sdlId = e.tfinger.fingerId;
+    auto found = fingerIds_.find(sdlId);
+    if (e.type == SDL_FINGERDOWN) {
+        if (found != fingerIds_.end()) return;
+        int id = 0;
+        while (std::any_of(fingerIds_.begin(), fingerIds_.end(), [&](const auto& f) { return f.second == id; })) ++id;
+        fingerIds_[sdlId] = id;
+        input_.touchBegin(id, p);
+        return;
+    }
+    if (found == fingerIds_.end()) return;
+    if (e.type == SDL_FINGERMOTION) {
+        input_.touchMove(found->second, p);
+        return;
+    }
+    input_.touchEnd(found->second, p);
+    fingerIds_.erase(found);
+}
+
+void DesktopShell::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize();
+            // Keys released while another window had the focus never reach us.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                for (Key k : kAllKeys) input_.keyRelease(k);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input_.pointerMove(windowToScreen(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                input_.pointerPress(windowToScreen(e.button.x, e.button.y));
+            else
+                input_.pointerRelease(windowToScreen(e.button.x, e.button.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            handleFinger(e);
+            break;
+        case SDL_KEYDOWN:
+            handleKey(e, true);
+            break;
+        case SDL_KEYUP:
+            handleKey(e, false);
+            break;
+        case SDL_TEXTINPUT:
+            input_.typeText(e.text.text);
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                if (onFileDropped) onFileDropped(path);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopShell::present() {
+    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
+    SDL_RenderClear(sdlRenderer_);
+    int fw = renderer_.frameWidth(), fh = renderer_.frameHeight();
+    if (renderer_.hasFrame() && fw > 0 && fh > 0) {
+        if (!texture_ || textureWidth_ != fw || textureHeight_ != fh) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+            textureWidth_ = texture_ ? fw : 0;
+            textureHeight_ = texture_ ? fh : 0;
+            // The frame is opaque; blending a premultiplied frame as straight alpha would darken edges.
+            if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        }
+        // The frame is the size of the drawable except for the frame after a resize, which is stretched.
+        if (texture_ && SDL_UpdateTexture(texture_, nullptr, renderer_.frame().data(), fw * 4) == 0)
+            SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+    }
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+int DesktopShell::run() {
+    if (!window_) return 1;
+    closeRequested_ = false;
+    framesRun_ = 0;
+    double interval = frameInterval();
+    Clock::time_point last =
+        Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+    Clock::time_point due = Clock::now();
+
+    while (true) {
+        syncScreenSize();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (closeRequested_) break;
+        if (options_.frames >= 0 && framesRun_ >= options_.frames) break;
+
+        Clock::time_point now = Clock::now();
+        double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameDelta);
+        last = now;
+        engine_.frame(input_.next(), delta);
+        present();
+        ++framesRun_;
+        if (quitRequested()) break;
+
+        // The rate is read every frame because a scene may change it. A late frame moves the schedule
+        // on rather than being made up by a burst of frames.
+        interval = frameInterval();
+        due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+        now = Clock::now();
+        if (due < now) due = now;
+        std::this_thread::sleep_until(due);
+    }
+    // Closing the window, a quit from the app and the end of a counted run all end the app.
+    engine_.quit();
+    return 0;
+}
+
+}  // namespace gz

@@ -1,0 +1,83 @@
+#pragma once
+// The desktop shell: the engine in an SDL2 window. The window's drawable size is the engine's screen
+// size (in pixels, so high-DPI screens render at their full resolution); the mouse is the primary
+// pointer, touch-screen fingers are touches, Escape is the back key, closing the window quits, and
+// files dropped on the window are handed on (by default to the camera and gallery plugin).
+// Frames are paced to the target frame rate by sleeping, and time runs on the wall clock.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/input/Input.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace gz {
+
+class Engine;
+class Renderer;
+
+struct DesktopOptions {
+    int width = 540, height = 960;  // window size in window units (points on high-DPI screens)
+    std::string title = "Gramzel";
+    int frames = -1;  // stop after this many frames; -1 = run until closed
+};
+
+class DesktopShell {
+public:
+    DesktopShell(Engine& engine, Renderer& renderer, DesktopOptions options);
+    ~DesktopShell();
+    DesktopShell(const DesktopShell&) = delete;
+    DesktopShell& operator=(const DesktopShell&) = delete;
+
+    // Creates the window; false with a reason when there is no display or SDL fails.
+    bool open(std::string* error);
+    // The main loop until the window is closed, quit is requested or the frame count is reached.
+    // onQuit runs once on the way out. Returns the process exit code.
+    int run();
+
+    // DISPLAY or WAYLAND_DISPLAY is set and SDL's video subsystem starts.
+    static bool displayAvailable();
+
+    // Receives each file dropped on the window; by default the plugin's pushDroppedFile.
+    std::function<void(const std::string&)> onFileDropped;
+
+    InputBuilder& input() { return input_; }
+    int framesRun() const { return framesRun_; }
+
+private:
+    void handle(const SDL_Event& e);
+    void handleKey(const SDL_Event& e, bool down);
+    void handleFinger(const SDL_Event& e);
+    // Window coordinates (top-left origin, window units) to screen pixels from the bottom-left.
+    Vec2 windowToScreen(int x, int y) const;
+    void syncScreenSize();
+    void present();
+    bool quitRequested() const;
+    double frameInterval() const;
+    void close();
+
+    Engine& engine_;
+    Renderer& renderer_;
+    DesktopOptions options_;
+    InputBuilder input_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    bool videoStarted_ = false;
+    bool closeRequested_ = false;
+    int framesRun_ = 0;
+    // SDL finger ids are device-wide 64-bit values; the engine gets small ids, the lowest free one.
+    std::map<int64_t, int> fingerIds_;
+};
+
+}  // namespace gz

@@ -1,0 +1,213 @@
+#include "platform/shell/HeadlessShell.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/input/BoxCollider.h"
+#include "platform/render/Picture.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
+
+namespace gz {
+
+HeadlessShell::HeadlessShell(Engine& engine) : engine_(engine) {}
+
+void HeadlessShell::step(int frames) {
+    for (int i = 0; i < frames; ++i) engine_.frame(input_.next());
+}
+
+void HeadlessShell::press(const Vec2& p) { input_.pointerPress(p); }
+void HeadlessShell::moveTo(const Vec2& p) { input_.pointerMove(p); }
+void HeadlessShell::release(const Vec2& p) { input_.pointerRelease(p); }
+
+void HeadlessShell::tap(const Vec2& p) {
+    input_.pointerPress(p);
+    step();
+    input_.pointerRelease(p);
+    step();
+}
+
+void HeadlessShell::drag(const Vec2& from, const Vec2& to, int frames) {
+    frames = std::max(1, frames);
+    input_.pointerPress(from);
+    step();
+    for (int i = 1; i <= frames; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(frames);
+        input_.pointerMove(from + (to - from) * t);
+        step();
+    }
+    input_.pointerRelease(to);
+    step();
+}
+
+void HeadlessShell::pinch(const Vec2& c, const Vec2& d0, const Vec2& d1, int frames) {
+    frames = std::max(1, frames);
+    input_.touchBegin(0, c - d0);
+    input_.touchBegin(1, c + d0);
+    step();
+    for (int i = 1; i <= frames; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(frames);
+        Vec2 d = d0 + (d1 - d0) * t;
+        input_.touchMove(0, c - d);
+        input_.touchMove(1, c + d);
+        step();
+    }
+    input_.touchEnd(1, c + d1);
+    input_.touchEnd(0, c - d1);
+    step();
+}
+
+void HeadlessShell::key(Key k) {
+    input_.keyPress(k);
+    step();
+    input_.keyRelease(k);
+    step();
+}
+
+void HeadlessShell::type(const std::string& utf8) {
+    input_.typeText(utf8);
+    step();
+}
+
+Vec2 HeadlessShell::worldToScreen(const Vec2& world) const {
+    Viewpoint* v = engine_.mainView();
+    return v ? v->worldToScreen(Vec3{world, 0}) : world;
+}
+
+Ref<Picture> HeadlessShell::grabFrame() {
+    auto* r = dynamic_cast<Renderer*>(engine_.renderStage);
+    if (!r) return {};
+    if (!r->hasFrame()) r->renderFrame(engine_);
+    return r->frameAsPicture();
+}
+
+bool HeadlessShell::screenshot(const std::string& path) {
+    Ref<Picture> p = grabFrame();
+    if (!p) {
+        Log::engine("screenshot: nothing rendered");
+        return false;
+    }
+    std::vector<uint8_t> png = p->encodePng();
+    p->destroy();
+    std::ofstream f(path, std::ios::binary);
+    if (!f || !f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
+        Log::engine("screenshot: cannot write " + path);
+        return false;
+    }
+    Log::engine("screenshot: " + path);
+    return true;
+}
+
+bool HeadlessShell::runScript(const std::string& file, std::vector<std::string>& errors) {
+    std::ifstream f(file);
+    if (!f) {
+        errors.push_back(file + ": cannot read the script");
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return runScriptText(ss.str(), file, errors);
+}
+
+static bool keyByName(const std::string& n, Key& k) {
+    static const std::pair<const char*, Key> names[] = {
+        {"left", Key::Left},     {"right", Key::Right},         {"up", Key::Up},         {"down", Key::Down},
+        {"back", Key::Back},     {"escape", Key::Back},         {"enter", Key::Enter},   {"backspace", Key::Backspace},
+        {"delete", Key::Delete}, {"tab", Key::Tab},             {"home", Key::Home},     {"end", Key::End},
+        {"space", Key::Space}};
+    for (auto& [name, key] : names)
+        if (n == name) {
+            k = key;
+            return true;
+        }
+    return false;
+}
+
+bool HeadlessShell::runScriptText(const std::string& text, const std::string& label, std::vector<std::string>& errors) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& msg) {
+        errors.push_back(label + ":" + std::to_string(number) + ": " + msg);
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos && line.compare(0, 5, "type ") != 0) line.erase(hash);
+        std::istringstream in(line);
+        std::string cmd;
+        if (!(in >> cmd)) continue;
+        auto numbers = [&](int n, std::vector<float>& out) {
+            out.resize(n);
+            for (auto& v : out)
+                if (!(in >> v)) return false;
+            std::string extra;
+            return !(in >> extra);
+        };
+        std::vector<float> v;
+        if (cmd == "tap") {
+            if (!numbers(2, v)) return fail("usage: tap X Y");
+            tap({v[0], v[1]});
+        } else if (cmd == "tapw") {
+            if (!numbers(2, v)) return fail("usage: tapw X Y (world units)");
+            tapWorld({v[0], v[1]});
+        } else if (cmd == "tap-node") {
+            std::string path;
+            if (!(in >> path)) return fail("usage: tap-node PATH");
+            Node* n = engine_.scene().find(path);
+            if (!n || !n->activeInHierarchy()) return fail("no active node \"" + path + "\"");
+            auto* c = n->get<BoxCollider>();
+            if (!c) return fail("node \"" + path + "\" has no collider");
+            tapWorld(c->bounds().center.xy());
+        } else if (cmd == "drag") {
+            if (!numbers(5, v) || v[4] < 1) return fail("usage: drag X1 Y1 X2 Y2 FRAMES");
+            drag({v[0], v[1]}, {v[2], v[3]}, static_cast<int>(v[4]));
+        } else if (cmd == "pinch") {
+            if (!numbers(5, v) || v[4] < 1) return fail("usage: pinch CX CY D0 D1 FRAMES (finger distance in pixels)");
+            pinch({v[0], v[1]}, {v[2] / 2, 0}, {v[3] / 2, 0}, static_cast<int>(v[4]));
+        } else if (cmd == "key") {
+            std::string name;
+            Key k;
+            if (!(in >> name) || !keyByName(name, k)) return fail("usage: key NAME (left right up down back enter backspace ...)");
+            key(k);
+        } else if (cmd == "type") {
+            std::string rest;
+            std::getline(in, rest);
+            if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+            // "\n" in a script types a line feed.
+            std::string out;
+            for (size_t i = 0; i < rest.size(); ++i) {
+                if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 'n') {
+                    out += '\n';
+                    ++i;
+                } else {
+                    out += rest[i];
+                }
+            }
+            type(out);
+        } else if (cmd == "wait") {
+            if (!numbers(1, v) || v[0] < 0) return fail("usage: wait FRAMES");
+            step(static_cast<int>(v[0]));
+        } else if (cmd == "screenshot") {
+            std::string path;
+            if (!(in >> path)) return fail("usage: screenshot PATH");
+            if (!screenshot(path)) return fail("could not write the screenshot " + path);
+        } else if (cmd == "expect-scene") {
+            std::string name;
+            if (!(in >> name)) return fail("usage: expect-scene NAME");
+            if (engine_.scene().name != name) return fail("expected scene \"" + name + "\", got \"" + engine_.scene().name + "\"");
+        } else if (cmd == "expect-log") {
+            std::string rest;
+            std::getline(in, rest);
+            if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+            if (!Log::contains(rest)) return fail("no log line contains \"" + rest + "\"");
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+    }
+    return true;
+}
+
+}  // namespace gz

@@ -1,0 +1,146 @@
+#pragma once
+// The project store: the one object that outlives every scene while the user works on a project.
+// It holds the scene names used for navigation, the five picture slots through which the photo
+// travels from capture to the workspace, the saved item records, the sticker menus' scroll states
+// and the first-run hint flags, whose master copy is the hint-flags file.
+//
+// Scenes reach it as "asset:Manager" through their SharedManager facade. Picture slots own their
+// pictures: a setter destroys the picture it replaces at once (the phone's memory is small), except
+// the mask slot, whose setter never destroys.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Node.h"
+#include "platform/core/Object.h"
+#include "platform/render/Picture.h"
+#include "platform/render/Sprite.h"
+#include "store/ItemData.h"
+#include "store/NivoltaPopUpData.h"
+
+namespace gz {
+
+template <class T>
+class TypeInfo;
+class VelMenuItem;
+
+class Manager : public Object {
+public:
+    static constexpr const char* kHintFileName = "/GramzelPopUp.dat";
+
+    // --- state, in declared order ---
+    std::string activeScene;      // scene whose facade started last
+    std::string previousScene;    // where runPreviousScene goes
+    std::string rememberedScene;  // where runRememberedScene goes
+
+    Ref<Picture> cameraCaptureTexture;
+    Ref<Picture> croppedAdjustTexture;
+    Ref<Picture> usgImageTexture;
+    Ref<Picture> basePixels;
+    Ref<Picture> shadowMaskPixels;
+
+    std::map<std::string, TextItemRecord> textItems;
+    std::map<std::string, StickerItemRecord> stickerItems;
+    UsgItemRecord usgItemData = std::make_shared<UsgItemData>();
+    std::map<std::string, Vec3> stickerMenuStates;
+
+    // The current scene's hint pop-ups, copied in by its facade when it starts.
+    Ref<Node> popUpRubber;
+    Ref<Node> popUpFrame;
+    Ref<Node> popUpAdjust;
+    Ref<Node> popUpAddObject;
+
+    NivoltaPopUpData popUpData;
+    // Sticker records ever created in this run; no reset clears it, so names never repeat.
+    int32_t stickerCounter = 0;
+
+    static void describe(TypeInfo<Manager>& t);
+    const char* typeName() const override { return "Manager"; }
+
+    // --- pictures ---
+    void setCameraCaptureTexture(Ref<Picture> picture);
+    void clearCameraCaptureTexture();
+    Ref<Picture> getCameraCaptureTexture() const { return cameraCaptureTexture; }
+    // Empties the capture slot without destroying its picture (the crop usually came from it).
+    void setCroppedAdjustTexture(Ref<Picture> picture);
+    Ref<Picture> getCroppedAdjustTexture() const { return croppedAdjustTexture; }
+    void setUsgImageTexture(Ref<Picture> picture);
+    Ref<Picture> getUsgImageTexture() const { return usgImageTexture; }
+    void setBasePixels(Ref<Picture> picture);
+    Ref<Picture> getBasePixels() const { return basePixels; }
+    // Never destroys the previous mask.
+    void setShadowMaskPixels(Ref<Picture> picture);
+    void clearShadowMaskPixels();
+    Ref<Picture> getShadowMaskPixels() const { return shadowMaskPixels; }
+
+    // --- items ---
+    // Adds only under a new name; an existing record stays.
+    void addTextItem(const std::string& name, TextItemRecord record);
+    void removeTextItem(const std::string& name);
+    void setTextItemData(const std::string& name, TextItemRecord record);
+    TextItemRecord getTextItemData(const std::string& name) const;
+    const std::map<std::string, TextItemRecord>& getTextItemDataList() const { return textItems; }
+
+    // From a sticker menu entry: its node name, sprite and picture, and whether it can be recoloured.
+    StickerItemRecord addStickerItem(VelMenuItem* entry);
+    // The caller may go on filling in the returned record; the store holds that same record.
+    StickerItemRecord addStickerItem(const std::string& name, Ref<Sprite> sprite, Ref<Picture> texture,
+                                     bool changeColor);
+    void removeStickerItem(const std::string& name);
+    void setStickerItemData(const std::string& name, StickerItemRecord record);
+    StickerItemRecord getStickerItemData(const std::string& name) const;
+    const std::map<std::string, StickerItemRecord>& getStickerItemDataList() const { return stickerItems; }
+
+    void setUsgItemData(UsgItemRecord record) { usgItemData = std::move(record); }
+    // Drops the record and empties the photo slot without destroying its picture.
+    void removeUsgItemData();
+    void setUsgItemDataStartScale(bool flag);
+    UsgItemRecord getUsgItemData() const { return usgItemData; }
+
+    void addStickerMenuState(const std::string& name, const Vec3& state);
+    // (0, 0, 0) for a menu never stored.
+    Vec3 getStickerMenuState(const std::string& name) const;
+
+    // --- project and housekeeping ---
+    // Empties the project: slots (but not the mask), scene names, item tables and menu states.
+    // The hint flags, hint nodes and sticker counter stay.
+    void clearDataForNewProject();
+    // Lets the sweep free the materials of every loaded sprite renderer except the items' own.
+    void setFlagToClean();
+
+    // The hint-flags file. A missing file leaves the record in memory; one that cannot be decoded
+    // is logged and left in place for the next save to replace. False when nothing was read.
+    bool load();
+    // False (and logged) when the file cannot be written; the app goes on.
+    bool save();
+    static std::string hintFilePath();
+
+    void setWelcomeComplete();
+    void setWelcome2Complete();
+    bool getWelcome() const { return popUpData.popUpWelcomeComplete; }
+    bool getWelcome2() const { return popUpData.popUpWelcome2Complete; }
+
+    // --- scene navigation (loads happen at the start of the next frame) ---
+    void runScene(const std::string& name);
+    // Goes back to previousScene; an empty or unknown name is logged and the scene stays.
+    void runPreviousScene();
+    void setRememberScene(const std::string& name) { rememberedScene = name; }
+    void rememberScene() { rememberedScene = activeScene; }
+    // Nothing remembered: stays.
+    void runRememberedScene();
+
+    // What a facade's start sets off, after it copied its hint nodes in: sweep, record the scene's
+    // name, reload the flags, show each hint not yet seen whose node this scene has, save.
+    void runStartRoutine();
+
+private:
+    void loadScene(const std::string& name);
+    // One line per distinct failure: a broken file or a read-only folder would otherwise log at
+    // every scene start.
+    std::string lastLoadError_;
+    std::string lastSaveError_;
+};
+
+}  // namespace gz

@@ -1,0 +1,173 @@
+// Scene and prefab files: what a good file builds, and the exact error of each kind of fault.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/input/BoxCollider.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/SpriteRenderer.h"
+#include "support/EngineFixture.h"
+
+namespace gz::test {
+namespace {
+
+class Wired : public Component {
+public:
+    enum class Mode { Off = 0, Fast = 4 };
+    float speed = 1;
+    int32_t count = 0;
+    Mode mode = Mode::Off;
+    Color tint;
+    std::vector<Vec3> points;
+    Ref<Node> other;
+    Ref<SpriteRenderer> renderer;
+    BoundEvent clicked;
+    Event<float> moved;
+    std::vector<std::string> calls;
+
+    static void describe(TypeInfo<Wired>& t) {
+        t.field("speed", &Wired::speed)
+            .field("count", &Wired::count)
+            .field("mode", &Wired::mode)
+            .field("tint", &Wired::tint)
+            .field("points", &Wired::points)
+            .field("other", &Wired::other)
+            .field("renderer", &Wired::renderer)
+            .field("clicked", &Wired::clicked)
+            .field("moved", &Wired::moved)
+            .method("hello", &Wired::hello)
+            .method("say", &Wired::say)
+            .method("setSpeed", &Wired::setSpeed);
+    }
+    void hello() { calls.push_back("hello"); }
+    void say(std::string s) { calls.push_back("say " + s); }
+    void setSpeed(float s) { calls.push_back("speed " + std::to_string(static_cast<int>(s))); }
+};
+
+class SceneFiles : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        TypeRegistry::global().addEnum<Wired::Mode>({{"Off", 0}, {"Fast", 4}});
+        TypeRegistry::global().add<Wired, Component>("TestWired");
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        std::string path = (dataDir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::vector<std::string> check(const std::string& text) {
+        std::string file = write("case.json", text);
+        Scene scratch(*engine);
+        SceneLoader loader;
+        loader.check(file, scratch);
+        std::vector<std::string> out;
+        for (auto& e : loader.errors()) out.push_back(e.substr(e.find(": ") + 2));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneFiles, BuildsNodesFieldsReferencesAndEvents) {
+    loadScene("engine/wired");
+    Node* a = scene().find("A");
+    ASSERT_NE(a, nullptr);
+    auto* w = a->get<Wired>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->speed, 2.5f);
+    EXPECT_EQ(w->count, 3);
+    EXPECT_EQ(w->mode, Wired::Mode::Fast);
+    EXPECT_EQ(w->tint, Color(1, 0, 0, 1));  // written as 8-bit [255, 0, 0]
+    ASSERT_EQ(w->points.size(), 2u);
+    EXPECT_EQ(w->points[1], Vec3(3, 4, 0));
+    EXPECT_EQ(w->other.get(), scene().find("B/Deep"));
+    EXPECT_EQ(w->renderer.get(), scene().find("B")->get<SpriteRenderer>());
+    EXPECT_FLOAT_EQ(a->transform.localRotation().angleZ(), 90);
+    EXPECT_EQ(a->transform.localScale(), Vec3(2, 2, 2));
+
+    w->clicked.invoke();
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"hello", "say fixed"}));
+    EXPECT_FALSE(scene().find("B/Deep")->activeSelf());  // Node.setActive with a fixed false
+    w->calls.clear();
+    w->moved.invoke(7.0f);  // a call without an argument passes the event's own on
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"speed 7", "speed 1"}));
+}
+
+TEST_F(SceneFiles, PrefabInstanceOverridesAndRelativeReferences) {
+    loadScene("engine/prefabs");
+    Node* one = scene().find("One");
+    Node* two = scene().find("Two");
+    ASSERT_TRUE(one && two);
+    auto* w1 = one->get<Wired>();
+    auto* w2 = two->get<Wired>();
+    EXPECT_EQ(w1->speed, 9.0f);   // instance component merged into the prefab's
+    EXPECT_EQ(w2->speed, 1.5f);   // the prefab's own value
+    EXPECT_EQ(w1->count, 5);      // "set" on the root
+    EXPECT_EQ(w1->other.get(), one->findChild("Handle"));  // "@Handle" inside the prefab
+    EXPECT_EQ(w2->other.get(), two->findChild("Handle"));
+    EXPECT_EQ(one->findChild("Handle")->get<Wired>()->other.get(), two);  // "set" written in the scene
+    EXPECT_EQ(one->transform.localPosition(), Vec3(-1, 0, 0));
+    EXPECT_NE(one->findChild("Extra"), nullptr);  // instance children are appended
+}
+
+TEST_F(SceneFiles, EachFaultIsAnErrorWithFileAndPath) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})",
+         "nodes[0].components[0].type: unknown type \"Nope\""},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "sped": 1} ]} ]})",
+         "nodes[0].components[0].sped: unknown field \"sped\" of TestWired"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "speed": "fast"} ]} ]})",
+         "nodes[0].components[0].speed: expected a number, got a string"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "count": 1.5} ]} ]})",
+         "nodes[0].components[0].count: expected a 32-bit integer"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "mode": "Slow"} ]} ]})",
+         "nodes[0].components[0].mode: unknown enum value \"Slow\" (one of: Off, Fast)"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "other": "@Missing"} ]} ]})",
+         "nodes[0].components[0].other: no node at \"@Missing\""},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "renderer": "@A"} ]} ]})",
+         "nodes[0].components[0].renderer: node \"@A\" has no SpriteRenderer"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "other": "@B/X"} ]},
+                        {"name": "B", "children": [ {"name": "X"}, {"name": "X"} ]} ]})",
+         "nodes[0].components[0].other: duplicate name \"X\" on path \"@B/X\""},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired",
+                          "clicked": [ {"call": "@A#TestWired.nothing"} ]} ]} ]})",
+         "nodes[0].components[0].clicked: [0].call: unknown method \"nothing\" on TestWired"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired",
+                          "clicked": [ {"call": "@A#TestWired.say"} ]} ]} ]})",
+         "nodes[0].components[0].clicked: [0]: method \"say\" needs an argument (\"arg\") and the event passes none"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired",
+                          "clicked": [ {"call": "@A#TestWired.setSpeed", "arg": "x"} ]} ]} ]})",
+         "nodes[0].components[0].clicked: [0].arg: expected a number, got a string"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "other": "asset:Nothing"} ]} ]})",
+         "nodes[0].components[0].other: no app-wide object \"Nothing\""},
+        {R"({"nodes": [ {"name": "A", "colour": 1} ]})", "nodes[0].colour: unknown key \"colour\""},
+        {R"({"nodes": [ {"name": "A", "prefab": "prefabs/none.json"} ]})",
+         "nodes[0].prefab: prefab not found: \"prefabs/none.json\""},
+        {R"({"nodes": [ {"name": "A", "position": [1]} ]})", "nodes[0].position: expected an array of 2 to 3 numbers"},
+    };
+    for (auto& c : cases) {
+        auto errors = check(c.text);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0], c.error);
+    }
+    auto syntax = check("{ \"nodes\": [ ");
+    ASSERT_EQ(syntax.size(), 1u);
+    EXPECT_NE(syntax[0].find("parse error"), std::string::npos);
+}
+
+TEST_F(SceneFiles, ErrorsNameTheFile) {
+    std::string file = write("named.json", R"({"nodes": [ {"components": [ {"type": "Nope"} ]} ]})");
+    Scene scratch(*engine);
+    SceneLoader loader;
+    EXPECT_FALSE(loader.check(file, scratch));
+    ASSERT_EQ(loader.errors().size(), 1u);
+    EXPECT_EQ(loader.errors()[0], file + ": nodes[0].components[0].type: unknown type \"Nope\"");
+}
+
+}  // namespace gz::test

@@ -1,0 +1,356 @@
+#include "platform/render/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/render/Font.h"
+
+namespace gz {
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Frame {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Frame(int w, int h) : width(w), height(h), pixels(size_t(w) * h) {}
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    // Premultiplied channels as floats.
+    Color premul(int x, int y) const {
+        uint32_t v = at(x, y);
+        return {((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f, (v >> 24) / 255.0f};
+    }
+};
+
+uint32_t argb(const Color32& c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+Affine2 translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+
+// Rotation by `degrees` (clockwise on screen, y down) about the source centre, then placed at `at`.
+Affine2 rotateAbout(float degrees, Vec2 sourceCentre, Vec2 at) {
+    float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+    Affine2 rot{c, s, -s, c, 0, 0};
+    return translate(at.x, at.y) * rot * translate(-sourceCentre.x, -sourceCentre.y);
+}
+
+class CompositorTest : public ::testing::Test {
+protected:
+    void TearDown() override { Resources::destroyAll(); }
+
+    static Ref<Picture> picture(int w, int h, const std::function<Color32(int, int)>& colourAt) {
+        Ref<Picture> p = Picture::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) p->setPixel32(x, y, colourAt(x, y));
+        p->apply();
+        return p;
+    }
+    static Ref<Picture> plain(const Color32& c, int size = 4) {
+        return picture(size, size, [c](int, int) { return c; });
+    }
+    static DrawOp imageOp(const Picture& p, const Affine2& toFrame) {
+        DrawOp op;
+        op.source = SourceImage::of(p);
+        op.sourceToFrame = toFrame;
+        return op;
+    }
+    static DrawOp polygonOp(std::vector<Vec2> points, const Color& tint) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Polygon;
+        op.polygon = std::move(points);
+        op.tint = tint;
+        return op;
+    }
+
+    Frame render(int w, int h, const Color& background, const std::vector<DrawOp>& ops, int bands = 1) {
+        Frame f(w, h);
+        compositor.render(f.pixels.data(), w, h, w * 4, background, ops, bands);
+        return f;
+    }
+
+    Compositor compositor{3};
+};
+
+TEST_F(CompositorTest, OpaqueImageAtOneToOneCoversExactlyItsPixels) {
+    // Picture rows count from the bottom, frame rows from the top: the picture's top row lands first.
+    Ref<Picture> p = picture(6, 4, [](int x, int y) { return Color32(uint8_t(40 * x), uint8_t(60 * y), 200, 255); });
+    const Color32 bg(10, 20, 30, 255);
+    for (FilterMode filter : {FilterMode::Point, FilterMode::Bilinear}) {
+        DrawOp op = imageOp(*p, translate(10, 5));
+        op.filter = filter;
+        Frame f = render(24, 12, bg.toColor(), {op});
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                bool inside = x >= 10 && x < 16 && y >= 5 && y < 9;
+                uint32_t want = inside ? argb(p->getPixel32(x - 10, 3 - (y - 5))) : argb(bg);
+                ASSERT_EQ(f.at(x, y), want) << x << "," << y << " filter " << int(filter);
+            }
+        }
+    }
+}
+
+TEST_F(CompositorTest, SourceRectangleSelectsPixelsInWholeSourceCoordinates) {
+    Ref<Picture> p = picture(8, 8, [](int x, int y) { return Color32(uint8_t(30 * x), uint8_t(30 * y), 0, 255); });
+    // Source rows from the top: rect (2, 1, 3, 2) is picture columns 2..4, picture rows 6 and 5.
+    DrawOp op = imageOp(*p, translate(-2, -1));
+    op.sourceRect = {2, 1, 3, 2};
+    op.filter = FilterMode::Point;
+    Frame f = render(6, 4, Color::clear(), {op});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(f.at(x, y), x < 3 && y < 2 ? argb(p->getPixel32(x + 2, 6 - y)) : 0u) << x << "," << y;
+}
+
+// Straight-alpha source `s` drawn with `tint` over an opaque backdrop `b`, as floats.
+Color overOpaque(const Color& s, const Color& tint, const Color& b) {
+    float a = s.a * tint.a;
+    return {s.r * tint.r * a + b.r * (1 - a), s.g * tint.g * a + b.g * (1 - a), s.b * tint.b * a + b.b * (1 - a), 1};
+}
+
+void expectNear(const Color& got, const Color& want, float tolerance, const std::string& what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what << " red";
+    EXPECT_NEAR(got.g, want.g, tolerance) << what << " green";
+    EXPECT_NEAR(got.b, want.b, tolerance) << what << " blue";
+    EXPECT_NEAR(got.a, want.a, tolerance) << what << " alpha";
+}
+
+TEST_F(CompositorTest, TintMultipliesColourAndItsAlphaIsOpacity) {
+    struct Case {
+        Color32 source;
+        Color tint;
+        Color backdrop;
+    };
+    const Case cases[] = {
+        {{255, 255, 255, 255}, {1, 0.5f, 0, 1}, {0, 0, 1, 1}},
+        {{200, 100, 50, 255}, {1, 1, 1, 0.5f}, {0.2f, 0.4f, 0.6f, 1}},
+        {{200, 100, 50, 128}, {0.5f, 1, 0.25f, 0.8f}, {1, 1, 1, 1}},
+        {{0, 255, 128, 64}, {1, 1, 1, 1}, {0.5f, 0, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        Ref<Picture> p = plain(c.source);
+        DrawOp op = imageOp(*p, translate(0, 0));
+        op.tint = c.tint;
+        Frame f = render(4, 4, c.backdrop, {op});
+        Color want = overOpaque(c.source.toColor(), c.tint, c.backdrop);
+        expectNear(f.premul(1, 2), want, 1.5f / 255, "tint");
+    }
+}
+
+// W3C compositing: separable blend functions, then source-over with the blended colour.
+float blendChannel(BlendMode mode, float cs, float cb) {
+    switch (mode) {
+        case BlendMode::Multiply:
+            return cs * cb;
+        case BlendMode::Screen:
+            return cs + cb - cs * cb;
+        case BlendMode::Overlay:
+            return cb <= 0.5f ? 2 * cs * cb : 1 - 2 * (1 - cs) * (1 - cb);  // hard-light(cb, cs)
+        default:
+            return cs;
+    }
+}
+
+// The W3C compositing formula on premultiplied colours: co = cs (1 - ab) + cb (1 - as) + as ab B(Cs, Cb).
+Color w3cComposite(BlendMode mode, const Color& s, const Color& b) {
+    auto channel = [&](float ps, float pb) {
+        float cs = s.a > 0 ? ps / s.a : 0, cb = b.a > 0 ? pb / b.a : 0;
+        return ps * (1 - b.a) + pb * (1 - s.a) + s.a * b.a * blendChannel(mode, cs, cb);
+    };
+    return {channel(s.r, b.r), channel(s.g, b.g), channel(s.b, b.b), s.a + b.a * (1 - s.a)};
+}
+
+TEST_F(CompositorTest, BlendModesFollowTheSeparableFormulas) {
+    const Color32 sources[] = {{255, 255, 255, 255}, {0, 0, 0, 255},       {200, 60, 130, 255},
+                               {30, 220, 100, 153},  {128, 128, 128, 255}, {250, 10, 90, 40}};
+    const Color backdrops[] = {
+        {0.5f, 0.5f, 0.5f, 1}, {0.1f, 0.8f, 0.3f, 1}, {0.9f, 0.2f, 0.6f, 1}, {0.3f, 0.6f, 0.9f, 0.6f}};
+    for (BlendMode mode : {BlendMode::Multiply, BlendMode::Overlay, BlendMode::Screen, BlendMode::Over}) {
+        for (const Color32& s : sources) {
+            for (const Color& backdropColour : backdrops) {
+                for (float opacity : {1.0f, 0.6f}) {
+                    Ref<Picture> p = plain(s);
+                    DrawOp op = imageOp(*p, translate(0, 0));
+                    op.blend = mode;
+                    op.tint = Color::white().withAlpha(opacity);
+                    Frame f = render(4, 4, backdropColour, {op});
+                    // The formula takes the 8-bit premultiplied colours the frame and picture hold.
+                    const Color backdrop = render(1, 1, backdropColour, {}).premul(0, 0);
+                    const uint32_t stored = p->premultiplied()[0], m = Color32::from(op.tint).a;
+                    auto faded = [m](uint32_t v) { return std::lround(v * m / 255.0) / 255.0f; };
+                    const Color source{faded((stored >> 16) & 0xff), faded((stored >> 8) & 0xff), faded(stored & 0xff),
+                                       faded(stored >> 24)};
+                    expectNear(f.premul(2, 2), w3cComposite(mode, source, backdrop), 1.0f / 255 + 1e-4f,
+                               "mode " + std::to_string(int(mode)) + " opacity " + std::to_string(opacity));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CompositorTest, CoverageFillsTheSourceSilhouetteWithTheTint) {
+    // An 8-bit mask (stride 5: not a multiple of 4, so it is realigned) and an RGBA picture whose
+    // colour must not show, only its alpha.
+    const int w = 4, h = 3, stride = 5;
+    std::vector<uint8_t> mask(stride * h, 0);
+    const uint8_t levels[h][w] = {{0, 255, 128, 0}, {255, 255, 255, 64}, {0, 32, 0, 255}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) mask[y * stride + x] = levels[y][x];
+    Ref<Picture> p = picture(w, h, [&](int x, int y) { return Color32(0, 255, 0, levels[h - 1 - y][x]); });
+
+    const Color tint(1, 0, 0, 0.5f);
+    const Color bg(0, 0, 1, 1);
+    DrawOp fromMask;
+    fromMask.source = {nullptr, mask.data(), w, h, stride};
+    fromMask.blend = BlendMode::Coverage;
+    fromMask.tint = tint;
+    fromMask.sourceToFrame = translate(1, 1);
+    DrawOp fromPicture = imageOp(*p, translate(1, 1));
+    fromPicture.blend = BlendMode::Coverage;
+    fromPicture.tint = tint;
+    for (const DrawOp& op : {fromMask, fromPicture}) {
+        Frame f = render(6, 5, bg, {op});
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                float coverage = x >= 1 && x < 5 && y >= 1 && y < 4 ? levels[y - 1][x - 1] / 255.0f : 0;
+                float a = coverage * 0.5f;
+                expectNear(f.premul(x, y), {a, 0, 1 - a, 1}, 1.0f / 255, std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+}
+
+TEST_F(CompositorTest, PolygonsFillByNonZeroWindingWithSoftEdges) {
+    const Color red(1, 0, 0, 1);
+    // A square on whole pixels: exact inside and outside.
+    Frame square = render(10, 10, Color::black(), {polygonOp({{2, 2}, {7, 2}, {7, 6}, {2, 6}}, red)});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(square.at(x, y), x >= 2 && x < 7 && y >= 2 && y < 6 ? 0xffff0000u : 0xff000000u) << x << "," << y;
+
+    // Edges through pixel centres cover about half of those pixels.
+    Frame half = render(10, 10, Color::black(), {polygonOp({{2.5f, 2}, {6.5f, 2}, {6.5f, 6}, {2.5f, 6}}, red)});
+    EXPECT_NEAR(half.premul(2, 4).r, 0.5f, 0.05f);
+    EXPECT_NEAR(half.premul(6, 4).r, 0.5f, 0.05f);
+    EXPECT_EQ(half.at(4, 4), 0xffff0000u);
+    EXPECT_EQ(half.at(1, 4), 0xff000000u);
+
+    // A concave L leaves its notch empty; a pentagram's centre (winding 2) is filled.
+    Frame l = render(12, 12, Color::black(), {polygonOp({{1, 1}, {11, 1}, {11, 4}, {4, 4}, {4, 11}, {1, 11}}, red)});
+    EXPECT_EQ(l.at(2, 9), 0xffff0000u);
+    EXPECT_EQ(l.at(9, 2), 0xffff0000u);
+    EXPECT_EQ(l.at(8, 8), 0xff000000u);
+    std::vector<Vec2> star;
+    for (int i = 0; i < 5; ++i) {
+        float angle = (-90 + 144.0f * i) * kDegToRad;
+        star.push_back({20 + 18 * std::cos(angle), 20 + 18 * std::sin(angle)});
+    }
+    Frame s = render(40, 40, Color::black(), {polygonOp(star, red)});
+    EXPECT_EQ(s.at(20, 20), 0xffff0000u);
+    EXPECT_EQ(s.at(20, 5), 0xffff0000u);  // inside the top point
+    EXPECT_EQ(s.at(5, 35), 0xff000000u);  // between two points
+}
+
+TEST_F(CompositorTest, RotatedImagesStayInsideTheirQuad) {
+    Ref<Picture> p = plain({0, 255, 0, 255}, 20);
+    for (WrapMode wrap : {WrapMode::Clamp, WrapMode::Repeat}) {
+        DrawOp op = imageOp(*p, rotateAbout(45, {10, 10}, {20, 20}));
+        op.wrap = wrap;
+        Frame f = render(40, 40, Color::black(), {op});
+        EXPECT_EQ(f.at(20, 20), 0xff00ff00u);
+        EXPECT_EQ(f.at(20, 7), 0xff00ff00u);  // towards a corner of the diamond
+        // The bounding box's corners lie outside the diamond.
+        EXPECT_EQ(f.at(7, 7), 0xff000000u);
+        EXPECT_EQ(f.at(33, 33), 0xff000000u);
+        float diagonal = 10 * std::sqrt(2.0f);
+        EXPECT_EQ(f.at(int(20 + diagonal) + 1, 20), 0xff000000u);
+    }
+}
+
+TEST_F(CompositorTest, ClipAndFrameEdgesBoundEveryOp) {
+    Ref<Picture> p = plain({255, 255, 255, 255}, 30);
+    DrawOp image = imageOp(*p, translate(-10, -10));
+    image.clip = {2, 3, 4, 5};
+    DrawOp poly = polygonOp({{-50, -50}, {60, -50}, {60, 60}, {-50, 60}}, Color(1, 0, 0, 1));
+    poly.clip = {10, 0, 2, 20};
+    Frame f = render(16, 16, Color::black(), {image, poly});
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            bool inImage = x >= 2 && x < 6 && y >= 3 && y < 8;
+            bool inPoly = x >= 10 && x < 12;
+            uint32_t want = inPoly ? 0xffff0000u : inImage ? 0xffffffffu : 0xff000000u;
+            ASSERT_EQ(f.at(x, y), want) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(CompositorTest, TintedCopiesFollowPictureChanges) {
+    Ref<Picture> p = plain({255, 255, 255, 255});
+    DrawOp op = imageOp(*p, translate(0, 0));
+    op.tint = Color(1, 0, 0, 1);
+    EXPECT_EQ(render(4, 4, Color::black(), {op}).at(1, 1), 0xffff0000u);
+    p->setPixels32(std::vector<Color32>(16, Color32(128, 0, 0, 255)));
+    p->apply();
+    op.source = SourceImage::of(*p);
+    EXPECT_EQ(render(4, 4, Color::black(), {op}).at(1, 1), 0xff800000u);
+}
+
+TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
+    const int w = 203, h = 157;
+    Ref<Picture> photo = picture(128, 96, [](int x, int y) {
+        return Color32(uint8_t(x * 2), uint8_t(y * 2 + x), uint8_t((x * y) & 0xff), uint8_t(128 + (x + y) % 128));
+    });
+    Ref<Picture> sticker = picture(17, 23, [](int x, int y) {
+        return Color32(uint8_t(x * 15), 255, uint8_t(y * 11), uint8_t((x + y) % 3 == 0 ? 0 : 255));
+    });
+    Ref<Font> font = Font::load(kFontPath);
+    ASSERT_TRUE(font);
+    TextLayoutOptions text;
+    text.sizePx = 19;
+    text.boxWidth = 120;
+    text.boxHeight = 30;
+    TextBitmap label = font->render("Gramzel ąę 42", text);
+    ASSERT_FALSE(label.empty());
+
+    std::vector<DrawOp> ops;
+    DrawOp background = imageOp(*photo, Affine2{1.6f, 0, 0, 1.7f, 0, 0});
+    ops.push_back(background);
+    DrawOp overlay = imageOp(*photo, rotateAbout(30, {64, 48}, {100, 80}));
+    overlay.blend = BlendMode::Overlay;
+    overlay.tint = Color(1, 1, 1, 0.8f);
+    ops.push_back(overlay);
+    const BlendMode modes[] = {BlendMode::Over, BlendMode::Multiply, BlendMode::Screen};
+    for (int i = 0; i < 6; ++i) {
+        DrawOp s = imageOp(*sticker, rotateAbout(17.0f + 41 * i, {8.5f, 11.5f}, {20.0f + 31 * i, 30.0f + 19 * i}) *
+                                         Affine2{1.0f + 0.3f * i, 0, 0, 1.0f + 0.3f * i, 0, 0});
+        s.blend = modes[i % 3];
+        s.filter = i % 2 ? FilterMode::Point : FilterMode::Bilinear;
+        s.wrap = i % 4 == 3 ? WrapMode::Repeat : WrapMode::Clamp;
+        s.tint = Color(1, 0.7f, 0.4f + 0.1f * i, 1 - 0.1f * i);
+        if (i == 5) s.clip = {30, 40, 100, 50};
+        ops.push_back(s);
+    }
+    DrawOp words;
+    words.source = {nullptr, label.coverage.data(), label.width, label.height, label.stride};
+    words.blend = BlendMode::Coverage;
+    words.tint = Color(0.9f, 0.9f, 0.1f, 0.9f);
+    words.sourceToFrame = rotateAbout(-12, {label.width / 2.0f, label.height / 2.0f}, {110, 120});
+    ops.push_back(words);
+    ops.push_back(polygonOp({{5, 150}, {60, 100}, {120, 155}, {70, 140.5f}}, Color(0, 0.5f, 1, 0.7f)));
+    ops.push_back(polygonOp({{150.3f, 10.7f}, {200.1f, 20.2f}, {160.6f, 90.9f}, {190.2f, 4.4f}}, Color(1, 0, 1, 1)));
+
+    Frame one = render(w, h, Color(0.1f, 0.1f, 0.2f, 1), ops, 1);
+    for (int bands : {8, 3, 7, 0}) {
+        Frame many = render(w, h, Color(0.1f, 0.1f, 0.2f, 1), ops, bands);
+        size_t differing = 0;
+        for (size_t i = 0; i < one.pixels.size(); ++i) differing += one.pixels[i] != many.pixels[i];
+        EXPECT_EQ(differing, 0u) << bands << " bands";
+    }
+    // The scene drew something everywhere it should: sanity against an all-background frame.
+    EXPECT_NE(one.at(110, 120), one.at(202, 156));
+}
+
+}  // namespace
+}  // namespace gz

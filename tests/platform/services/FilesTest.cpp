@@ -1,0 +1,144 @@
+#include "platform/services/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "platform/services/Gallery.h"
+
+namespace gz {
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t entriesIn(const std::string& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    Files files{dir.path() + "/data/", dir.path() + "/data/app"};
+};
+
+TEST_F(FilesTest, WritesReadsListsAndDeletes) {
+    EXPECT_EQ(files.persistentDataPath(), dir.path() + "/data");
+    const std::string stickers = files.persistentDataPath() + "/Naklejki/";
+    ASSERT_TRUE(files.createDirectory(stickers));
+    ASSERT_TRUE(files.createDirectory(stickers));  // existing is fine
+
+    ASSERT_TRUE(files.writeAllBytes(stickers + "b_00_0.png", bytesOf("second")));
+    ASSERT_TRUE(files.writeAllBytes(stickers + "a_00_0.png", bytesOf("first")));
+    ASSERT_TRUE(files.writeAllBytes(stickers + "a_00_0.png", bytesOf("first, again")));
+    ASSERT_TRUE(files.createDirectory(stickers + "sub"));
+
+    auto listed = files.list(stickers);
+    ASSERT_TRUE(listed) << listed.reason();
+    EXPECT_EQ(*listed, (std::vector<std::string>{stickers + "a_00_0.png", stickers + "b_00_0.png"}));
+
+    auto read = files.readAllBytes(stickers + "a_00_0.png");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, bytesOf("first, again"));
+
+    ASSERT_TRUE(files.deleteFile(stickers + "a_00_0.png"));
+    EXPECT_FALSE(files.exists(stickers + "a_00_0.png"));
+    EXPECT_TRUE(files.exists(stickers + "b_00_0.png"));
+    EXPECT_FALSE(files.exists(stickers + "sub"));  // a directory is not a file
+}
+
+TEST_F(FilesTest, FailuresAreValuesWithAReason) {
+    const std::string missing = files.persistentDataPath() + "/none";
+    auto read = files.readAllBytes(missing);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.reason().find(missing), std::string::npos);
+    EXPECT_FALSE(files.deleteFile(missing));
+    EXPECT_FALSE(files.list(missing));
+    // Writing into a folder that does not exist fails; it does not create the folder on its own.
+    EXPECT_FALSE(files.writeAllBytes(missing + "/file", bytesOf("x")));
+    // A file in the way of a directory.
+    ASSERT_TRUE(files.createDirectory(files.persistentDataPath()));
+    ASSERT_TRUE(files.create(files.persistentDataPath() + "/plain"));
+    EXPECT_FALSE(files.createDirectory(files.persistentDataPath() + "/plain/sub"));
+}
+
+TEST_F(FilesTest, FailedWriteLeavesTheOldFileIntact) {
+    ASSERT_TRUE(files.createDirectory(files.persistentDataPath()));
+    // The longest name a directory entry can have: the temporary name beside it cannot be made.
+    const std::string longName = files.persistentDataPath() + "/" + std::string(255, 'n');
+    std::ofstream(longName) << "old";
+    ASSERT_EQ(contentOf(longName), "old");
+    auto failed = files.writeAllBytes(longName, bytesOf("new content"));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(contentOf(longName), "old");
+
+    // A write that fails half way: the file size limit cuts it after 1000 bytes.
+    const std::string target = files.persistentDataPath() + "/GramzelPopUp.dat";
+    ASSERT_TRUE(files.writeAllBytes(target, bytesOf("previous flags")));
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto halfWay = files.writeAllBytes(target, std::vector<uint8_t>(5000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_FALSE(halfWay);
+    EXPECT_NE(halfWay.reason().find("cannot write"), std::string::npos) << halfWay.reason();
+    EXPECT_EQ(contentOf(target), "previous flags");
+    EXPECT_EQ(entriesIn(files.persistentDataPath()), 2u) << "a temporary file was left behind";
+}
+
+TEST(Gallery, SavesIntoTheAlbumFolderAndRefusesPathsInNames) {
+    test::TempDir dir;
+    Gallery gallery(dir.path() + "/Pictures");
+    auto saved = gallery.saveToGallery("Gramzel", "20240131235959.png", bytesOf("png bytes"));
+    ASSERT_TRUE(saved) << saved.reason();
+    EXPECT_EQ(*saved, dir.path() + "/Pictures/Gramzel/20240131235959.png");
+    EXPECT_EQ(contentOf(*saved), "png bytes");
+    auto again = gallery.saveToGallery("Gramzel", "20240131235959.png", bytesOf("second save"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(contentOf(*saved), "second save");
+
+    for (auto [album, name] : {std::pair{"..", "x.png"}, {"a/b", "x.png"}, {"Gramzel", "../x.png"}, {"", "x.png"},
+                               {"Gramzel", ""}, {"Gramzel", "a\nb.png"}}) {
+        EXPECT_FALSE(gallery.saveToGallery(album, name, bytesOf("x"))) << album << " / " << name;
+    }
+    EXPECT_EQ(entriesIn(dir.path() + "/Pictures"), 1u);
+}
+
+TEST(Gallery, FindsThePicturesFolderLikeTheDesktopDoes) {
+    test::TempDir home;
+    test::ScopedEnv homeEnv("HOME", home.path());
+    test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    {
+        test::ScopedEnv pictures("XDG_PICTURES_DIR", "/srv/photos/");
+        EXPECT_EQ(Gallery::desktopPicturesDir(), "/srv/photos");
+    }
+    test::ScopedEnv pictures("XDG_PICTURES_DIR", std::nullopt);
+    EXPECT_EQ(Gallery::desktopPicturesDir(), home.path() + "/Pictures");
+
+    std::filesystem::create_directories(home.path() + "/.config");
+    std::ofstream(home.path() + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                              "XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n";
+    EXPECT_EQ(Gallery::desktopPicturesDir(), home.path() + "/Obrazy");
+
+    std::ofstream(home.path() + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/\"\n";
+    EXPECT_EQ(Gallery::desktopPicturesDir(), home.path() + "/Pictures");
+}
+
+}  // namespace
+}  // namespace gz

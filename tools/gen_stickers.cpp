@@ -1,0 +1,237 @@
+// Built-in stickers, 256x256. Names are kind_variant_colourable: a third part "1" marks a white
+// sticker that the app tints; "0" keeps its own colours. Usage: gramzel-gen-stickers OUT_DIR
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "manifest.h"
+#include "style.h"
+
+using namespace assetgen;
+
+namespace {
+
+constexpr int kSize = 256;
+using Shape = std::function<float(Vec)>;
+
+struct Part {
+  Shape shape;
+  Color color;
+};
+
+// Light from the upper left, a darker rim, a faint gloss: one look for every sticker.
+Color shadeSurface(Color base, Vec p, float d, Vec centre, float radius) {
+  Vec q = (p - centre) * (1 / radius);
+  float light = clamp01(0.5f - 0.55f * (q.x * 0.6f + q.y * 0.8f));
+  Color col = mix(scaled(base, 0.86f), mix(base, kWhite, 0.22f), light);
+  col = mix(col, scaled(base, 0.72f), smoothstep(-12, 0, d) * 0.55f);
+  col.a = base.a;
+  return col;
+}
+
+float unionOf(const std::vector<Part>& parts, Vec p) {
+  float d = 1e9f;
+  for (const Part& part : parts) d = std::min(d, part.shape(p));
+  return d;
+}
+
+// Shapes are drawn on a 256 grid, then the whole sticker is shrunk into a wider canvas so the
+// border and shadow always have room.
+constexpr int kMargin = 22, kWork = kSize + 2 * kMargin;
+
+Canvas sticker(const std::vector<Part>& parts, bool colourable,
+               const std::function<void(Canvas&)>& details = nullptr) {
+  Canvas c(kWork, kWork), body(kSize, kSize);
+  Vec centre{kSize / 2.f, kSize / 2.f - 20};
+  float border = colourable ? 0.f : 8.f;
+  Vec off{static_cast<float>(kMargin), static_cast<float>(kMargin)};
+  auto silhouette = [&](Vec p) { return unionOf(parts, p - off) - border; };
+  Canvas cut(kWork, kWork);
+  fillShape(cut, 0, 0, kWork, kWork, silhouette, kWhite);
+  dropShadow(c, cut, 0, 5, 9, rgb(0, 0, 0, 0.38f));
+  if (colourable) {
+    // A soft grey halo keeps a white sticker readable on white; tinting darkens it with the hue.
+    fillShape(c, 0, 0, kWork, kWork, [&](Vec p) { return unionOf(parts, p - off) - 3.5f; },
+              rgb(70, 78, 88, 0.55f), 3.f);
+  } else {
+    paint(c, 0, 0, kWork, kWork, silhouette, [&](Vec p, float) {
+      return mix(kWhite, rgb(226, 230, 236), clamp01((p.y - 30) / 260));
+    });
+  }
+  for (const Part& part : parts)
+    paint(body, 0, 0, kSize, kSize, part.shape,
+          [&](Vec p, float d) { return shadeSurface(part.color, p, d, centre, 120); });
+  if (details) details(body);
+  // Gloss: a soft highlight kept inside the shape.
+  Canvas gloss(kSize, kSize);
+  fillShape(gloss, 0, 0, kSize, kSize, [](Vec p) { return sdf::ellipse(p, {92, 70}, {46, 24}); },
+            rgb(255, 255, 255, colourable ? 0.5f : 0.32f), 18.f);
+  gloss.maskBy(body);
+  body.draw(gloss, 0, 0);
+  c.draw(body, kMargin, kMargin);
+  return c.resized(kSize, kSize);
+}
+
+float heart(Vec p, Vec tip, float s) {
+  Vec q{std::fabs(p.x - tip.x) / s, (tip.y - p.y) / s};
+  auto dot2 = [](Vec v) { return dot(v, v); };
+  float d;
+  if (q.y + q.x > 1)
+    d = std::sqrt(dot2(q - Vec{0.25f, 0.75f})) - std::sqrt(2.f) / 4;
+  else {
+    float m = 0.5f * std::max(q.x + q.y, 0.f);
+    d = std::sqrt(std::min(dot2(q - Vec{0, 1}), dot2(q - Vec{m, m}))) * (q.x - q.y > 0 ? 1 : -1);
+  }
+  return d * s;
+}
+
+const Color kWhiteBody = rgb(250, 251, 253);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+    return 2;
+  }
+  Manifest m(argv[1], "stickers");
+  auto save = [&](const Canvas& c, const std::string& name, const std::string& use) {
+    m.save(c, "stickers/" + name + ".png", "sticker: " + use);
+  };
+
+  Shape heartShape = [](Vec p) { return heart(p, {128, 214}, 176) ; };
+  save(sticker({{heartShape, kWhiteBody}}, true), "heart_00_1", "heart, white, tintable");
+  save(sticker({{heartShape, rgb(236, 64, 96)}}, false), "heart_01_0", "red heart");
+
+  Shape roundStar = [](Vec p) { return sdf::star(p, {128, 134}, 96, 5, 0.52f, 0) - 10; };
+  save(sticker({{roundStar, kWhiteBody}}, true), "star_00_1", "star, white, tintable");
+  save(sticker({{roundStar, rgb(255, 196, 40)}}, false), "star_01_0", "gold star");
+
+  // Baby footprint: sole plus five toes along an arc, big toe first.
+  Shape sole = [](Vec p) {
+    Vec q = rotate(p - Vec{128, 150}, 0.12f) + Vec{128, 150};
+    float heel = sdf::ellipse(q, {124, 196}, {36, 40});
+    float arch = sdf::ellipse(q, {130, 158}, {36, 40});
+    float ball = sdf::ellipse(q, {136, 118}, {52, 46});
+    return sdf::smoothUnite(sdf::smoothUnite(heel, arch, 20), ball, 24);
+  };
+  std::vector<Part> foot{{sole, kWhiteBody}};
+  const float toes[5][3] = {{98, 50, 20}, {131, 42, 15}, {156, 50, 13}, {174, 65, 11},
+                            {185, 84, 9.5f}};
+  for (const auto& t : toes) {
+    float x = t[0], y = t[1], r = t[2];
+    foot.push_back({[=](Vec p) {
+      Vec q = rotate(p - Vec{128, 150}, 0.12f) + Vec{128, 150};
+      return sdf::circle(q, {x, y + 6}, r);
+    }, kWhiteBody});
+  }
+  save(sticker(foot, true), "footprint_00_1", "baby footprint, white, tintable");
+
+  // Bow: two loops, two tails, a knot.
+  const Color pink = rgb(244, 120, 168);
+  auto loop = [](float side) {
+    return [side](Vec p) {
+      Vec q = p - Vec{128, 118};
+      q.x *= side;
+      q = rotate(q, -0.25f);
+      return sdf::ellipse(q, {56, 0}, {58, 40});
+    };
+  };
+  auto tail = [](float side) {
+    return [side](Vec p) {
+      return sdf::polygon(p, {{128, 124}, {128 + side * 30, 124}, {128 + side * 70, 212},
+                              {128 + side * 46, 200}, {128 + side * 38, 222}})- 5;
+    };
+  };
+  Shape knot = [](Vec p) { return sdf::box(p, {128, 120}, {22, 26}, 12); };
+  save(sticker({{tail(-1), scaled(pink, 0.9f)}, {tail(1), scaled(pink, 0.9f)}, {loop(-1), pink},
+                {loop(1), pink}, {knot, mix(pink, kWhite, 0.12f)}},
+               false, [&](Canvas& c) {
+                 // Folds inside each loop.
+                 for (float side : {-1.f, 1.f})
+                   fillShape(c, 0, 0, kSize, kSize, [&](Vec p) {
+                     Vec q = p - Vec{128, 118};
+                     q.x *= side;
+                     q = rotate(q, -0.25f);
+                     return sdf::ellipse(q, {50, 2}, {26, 12});
+                   }, withAlpha(scaled(pink, 0.7f), 0.6f), 8);
+               }),
+       "bow_00_0", "pink bow");
+
+  // Pacifier: teat, shield, button, ring.
+  const Color blue = rgb(98, 170, 240);
+  Shape teat = [](Vec p) { return sdf::ellipse(p, {128, 60}, {30, 40}); };
+  Shape shield = [](Vec p) {
+    return sdf::smoothUnite(sdf::ellipse(p, {86, 122}, {52, 40}), sdf::ellipse(p, {170, 122}, {52, 40}), 30);
+  };
+  Shape ring = [](Vec p) { return std::fabs(sdf::circle(p, {128, 184}, 40)) - 11; };
+  Shape button = [](Vec p) { return sdf::circle(p, {128, 128}, 32); };
+  save(sticker({{teat, rgb(246, 214, 170)}, {ring, blue}, {shield, mix(blue, kWhite, 0.35f)},
+                {button, blue}}, false),
+       "pacifier_00_0", "blue pacifier");
+
+  // Rattle: striped ball on a handle.
+  const Color yellow = rgb(255, 206, 64);
+  Shape ball = [](Vec p) { return sdf::circle(p, {128, 96}, 72); };
+  Shape handle = [](Vec p) { return sdf::segment(p, {128, 160}, {128, 214}, 15); };
+  Shape cap = [](Vec p) { return sdf::circle(p, {128, 222}, 22); };
+  save(sticker({{handle, rgb(120, 200, 190)}, {cap, rgb(244, 120, 168)}, {ball, yellow}}, false,
+               [&](Canvas& c) {
+                 Canvas stripes(kSize, kSize);
+                 fillShape(stripes, 0, 0, kSize, kSize, [](Vec p) {
+                   float band = std::fabs(std::fmod(p.x + p.y * 0.35f + 400, 44.f) - 22) - 8;
+                   return band;
+                 }, rgb(244, 120, 168, 0.9f), 2);
+                 Canvas mask(kSize, kSize);
+                 fillShape(mask, 0, 0, kSize, kSize, ball, kWhite);
+                 stripes.maskBy(mask);
+                 c.draw(stripes, 0, 0);
+               }),
+       "rattle_00_0", "yellow rattle with pink stripes");
+
+  Shape cloud = [](Vec p) {
+    float d = sdf::circle(p, {84, 150}, 46);
+    d = sdf::smoothUnite(d, sdf::circle(p, {132, 118}, 62), 14);
+    d = sdf::smoothUnite(d, sdf::circle(p, {186, 148}, 46), 14);
+    return sdf::smoothUnite(d, sdf::box(p, {134, 170}, {92, 26}, 26), 10);
+  };
+  save(sticker({{cloud, kWhiteBody}}, true), "cloud_00_1", "cloud, white, tintable");
+
+  Shape moon = [](Vec p) {
+    return sdf::subtract(sdf::circle(p, {122, 128}, 96), sdf::circle(p, {168, 98}, 82));
+  };
+  Shape littleStar = [](Vec p) { return sdf::star(p, {182, 168}, 30, 5, 0.5f, 0.2f) - 3; };
+  save(sticker({{moon, rgb(255, 214, 96)}, {littleStar, rgb(255, 236, 150)}}, false), "moon_00_0",
+       "crescent moon with a star");
+
+  Shape bubble = [](Vec p) {
+    float body = sdf::box(p, {128, 110}, {106, 74}, 54);
+    float tailD = sdf::polygon(p, {{70, 160}, {118, 176}, {52, 226}}) - 4;
+    return sdf::smoothUnite(body, tailD, 10);
+  };
+  save(sticker({{bubble, kWhiteBody}}, true), "bubble_00_1",
+       "speech bubble, white, tintable; put a text item over it");
+
+  // Crown: three spikes with pearls, a band with gems.
+  const Color gold = rgb(255, 192, 46);
+  Shape crownBody = [](Vec p) {
+    return sdf::polygon(p, {{40, 190}, {36, 82}, {84, 132}, {128, 58}, {172, 132}, {220, 82},
+                            {216, 190}}) - 5;
+  };
+  Shape band = [](Vec p) { return sdf::box(p, {128, 190}, {92, 20}, 10); };
+  std::vector<Part> crown{{crownBody, gold}, {band, mix(gold, kAccent, 0.25f)}};
+  for (Vec v : {Vec{36, 78}, Vec{128, 52}, Vec{220, 78}})
+    crown.push_back({[v](Vec p) { return sdf::circle(p, v, 14); }, rgb(255, 236, 180)});
+  save(sticker(crown, false, [&](Canvas& c) {
+         const Color gems[3] = {rgb(230, 60, 90), rgb(70, 140, 240), rgb(230, 60, 90)};
+         for (int i = 0; i < 3; ++i) {
+           Vec g{76.f + i * 52, 190};
+           paint(c, g.x - 16, g.y - 16, g.x + 16, g.y + 16,
+                 [&](Vec p) { return sdf::circle(p, g, 11); },
+                 [&](Vec p, float d) { return shadeSurface(gems[i], p, d, g, 14); });
+         }
+       }),
+       "crown_00_0", "gold crown");
+  return m.finish();
+}

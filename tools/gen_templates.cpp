@@ -1,0 +1,219 @@
+// Ultrasound template pictures: a speckled scan sector on black with the usual screen fields.
+// All names and numbers are made up. Usage: gramzel-gen-templates OUT_DIR MONO.ttf MONO_BOLD.ttf
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "glyphs.h"
+#include "manifest.h"
+
+using namespace assetgen;
+
+namespace {
+
+constexpr int kWidth = 1080, kHeight = 1440;
+
+struct Look {
+  std::string file;
+  std::string use;
+  uint32_t seed;
+  Vec apex;
+  float halfAngle, r0, r1;  // sector, pixels from the virtual apex
+  Color tint;
+  float smoothness;  // 0 = raw speckle, 1 = rendered-volume softness
+  Vec sacCentre, sacRadius;
+  float cmPerDepth;  // full depth in cm, for the scale
+  std::vector<std::string> params;  // left column
+  std::vector<std::string> bottom;  // bottom-left block
+  std::string mode, date, time;
+};
+
+// How strongly tissue at p echoes, before speckle and attenuation.
+float echogenicity(const Look& l, Vec p, float depth, float ang, uint32_t seed) {
+  float s = depth * ang;  // arc length, so structures follow the arcs as real layers do
+  float e = 0.34f + 0.55f * (fbm(s / 170, depth / 60, 4, seed + 3) - 0.5f);
+  // Fibres: thin bright streaks that follow the arcs.
+  float fib = fbm(s / 90, depth / 7, 2, seed + 4);
+  e += 0.22f * smoothstep(0.62f, 0.78f, fib);
+  // Bright near-field bands (skin, fat, muscle), slightly wavy.
+  float wave = 10 * (valueNoise(s / 140, 0.5f, seed + 5) - 0.5f);
+  float d = depth + wave;
+  e += 0.55f * std::exp(-std::pow((d - 14) / 7, 2.f));
+  e += 0.30f * std::exp(-std::pow((d - 46) / 10, 2.f));
+  e += 0.25f * std::exp(-std::pow((d - 95) / 18, 2.f)) * fbm(s / 40, d / 12, 2, seed + 7);
+  // The sac: dark fluid, a bright wall, a thick placenta over its upper side, and the brighter
+  // band below that fluid causes (posterior enhancement).
+  float around = std::atan2(p.y - l.sacCentre.y, p.x - l.sacCentre.x);
+  float wobble = 46 * (valueNoise(std::cos(around) * 1.6f + 4, std::sin(around) * 1.6f + 4,
+                                  seed + 9) - 0.5f) +
+                 10 * (valueNoise(std::cos(around) * 5 + 9, std::sin(around) * 5 + 9, seed + 10) -
+                       0.5f);
+  float dist = sdf::ellipse(p, l.sacCentre, l.sacRadius) + wobble;
+  float inside = 1 - smoothstep(-30, 8, dist);
+  float wall = std::exp(-std::pow(dist / 16, 2.f));
+  float above = clamp01((l.sacCentre.y - p.y) / l.sacRadius.y);
+  float placenta = smoothstep(0, 22, dist) * (1 - smoothstep(60, 130, dist)) * above;
+  float below = std::max(0.f, p.y - l.sacCentre.y) / l.sacRadius.y;
+  float behind = (1 - smoothstep(0.3f * l.sacRadius.x, 1.1f * l.sacRadius.x,
+                                 std::fabs(p.x - l.sacCentre.x))) *
+                 smoothstep(0, 40, dist) * clamp01(below - 0.6f);
+  e = e * (1 - inside) + inside * 0.035f;
+  e += 0.55f * wall + 0.35f * placenta + 0.25f * behind;
+  // Floating particles in the fluid.
+  float n = valueNoise(p.x / 4, p.y / 2.5f, seed + 11);
+  e += inside * 0.5f * smoothstep(0.93f, 0.99f, n);
+  return std::max(e, 0.f);
+}
+
+void drawSector(Canvas& c, const Look& l) {
+  uint32_t seed = l.seed;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      Vec p{x + 0.5f, y + 0.5f};
+      Vec d = p - l.apex;
+      float r = length(d), ang = std::atan2(d.x, d.y);
+      float edgeA = l.halfAngle - std::fabs(ang);
+      if (r < l.r0 - 2 || r > l.r1 + 2 || edgeA < -0.01f) continue;
+      // Hard but anti-aliased sector edges, with a thin darker rim on the sides.
+      float cover = clamp01((r - l.r0) + 0.5f) * clamp01(l.r1 - r + 0.5f) * clamp01(edgeA * r + 0.5f);
+      float depth = r - l.r0;
+      float e = echogenicity(l, p, depth, ang, seed);
+      // Speckle grains are long along the arcs and short along the beam.
+      float s = r * ang;
+      float v = valueNoise(s / 6.5f, r / 2.6f, seed + 21) * 0.7f +
+                valueNoise(s / 3.f, r / 1.6f, seed + 22) * 0.3f;
+      float speckle = -std::log(1.0001f - v * 0.985f) * 0.62f;
+      speckle = mixf(speckle, 0.75f, l.smoothness);
+      float gain = std::exp(-depth / 1500) * (0.75f + 0.35f * smoothstep(0, 300, depth));
+      float sideFade = smoothstep(0, 0.05f, edgeA);
+      float b = e * speckle * gain * (0.55f + 0.45f * sideFade);
+      float g = clamp01(std::pow(b, 0.85f));
+      Color col{l.tint.r * g, l.tint.g * g, l.tint.b * g, 1};
+      c.blend(x, y, col, cover);
+    }
+}
+
+struct Ink {
+  Font& regular;
+  Font& bold;
+  Canvas& c;
+  void text(const std::string& s, float x, float y, int size, float alpha = 0.92f,
+            bool heavy = false) {
+    (heavy ? bold : regular).drawText(c, s, x, y, size, rgb(235, 240, 245, alpha));
+  }
+  void right(const std::string& s, float x, float y, int size, float alpha = 0.92f) {
+    text(s, x - regular.measure(s, size).width, y, size, alpha);
+  }
+};
+
+void rect(Canvas& c, float x0, float y0, float x1, float y1, Color col) {
+  fillShape(c, x0, y0, x1, y1, [&](Vec p) {
+    return sdf::box(p, {(x0 + x1) / 2, (y0 + y1) / 2}, {(x1 - x0) / 2, (y1 - y0) / 2}, 0);
+  }, col);
+}
+
+void drawOverlay(Canvas& c, const Look& l, Ink& ink) {
+  // Logo: a small fan mark beside the name.
+  Vec mark{52, 58};
+  fillShape(c, 20, 30, 90, 90, [&](Vec p) {
+    Vec d = p - Vec{mark.x, mark.y - 18};
+    float ang = std::atan2(d.x, d.y), r = length(d);
+    return std::max({(std::fabs(ang) - 0.62f) * r, r - 44, 16 - r});
+  }, kAccent);
+  ink.text("GRAMZEL", 96, 74, 40, 0.95f, true);
+  ink.text("SCAN STUDIO", 98, 106, 20, 0.6f);
+  ink.right(l.date, kWidth - 36, 66, 28);
+  ink.right(l.time, kWidth - 36, 102, 28, 0.75f);
+  ink.text("ID   GZ-0417-22", 36, 160, 24, 0.8f);
+  ink.text("NAME ------------", 36, 192, 24, 0.6f);
+  ink.right(l.mode, kWidth - 36, 160, 24, 0.8f);
+  ink.right("MI 0.9  TIs 0.2", kWidth - 36, 192, 24, 0.6f);
+
+  float y = 290;
+  for (const std::string& p : l.params) {
+    ink.text(p, 36, y, 24, 0.78f);
+    y += 34;
+  }
+
+  // Depth scale: a dot per centimetre, a number every two.
+  float top = l.apex.y + l.r0, bottom = l.apex.y + l.r1;
+  float pxPerCm = (bottom - top) / l.cmPerDepth;
+  float xs = kWidth - 44;
+  for (int cm = 0; cm <= static_cast<int>(l.cmPerDepth); ++cm) {
+    float ty = top + cm * pxPerCm;
+    bool major = cm % 5 == 0;
+    rect(c, xs - (major ? 16 : 9), ty - 1.5f, xs, ty + 1.5f, rgb(235, 240, 245, 0.85f));
+    if (cm % 2 == 0) ink.text(std::to_string(cm), xs + 6, ty + 7, 18, 0.75f);
+  }
+  rect(c, xs - 1.5f, top, xs + 1.5f, bottom, rgb(235, 240, 245, 0.35f));
+  // Focus marker at the sac's depth.
+  float fy = l.sacCentre.y;
+  fillShape(c, xs - 40, fy - 14, xs - 18, fy + 14, [&](Vec p) {
+    return sdf::polygon(p, {{xs - 38, fy - 11}, {xs - 20, fy}, {xs - 38, fy + 11}});
+  }, withAlpha(kAccent, 0.95f));
+  // Orientation mark at the sector's upper left corner.
+  Vec corner = l.apex + Vec{-std::sin(l.halfAngle), std::cos(l.halfAngle)} * l.r0;
+  fillShape(c, corner.x - 40, corner.y - 30, corner.x, corner.y, [&](Vec p) {
+    return sdf::circle(p, corner + Vec{-20, -14}, 7);
+  }, rgb(235, 240, 245, 0.9f));
+
+  // Bottom block: a rule, the made-up measurements and a grey ramp.
+  float base = kHeight - 250;
+  rect(c, 36, base, kWidth - 36, base + 2, rgb(235, 240, 245, 0.22f));
+  float by = base + 52;
+  for (const std::string& b : l.bottom) {
+    ink.text(b, 36, by, 28, 0.9f);
+    by += 42;
+  }
+  float gx0 = kWidth - 340, gx1 = kWidth - 60, gy = base + 40;
+  for (int x = static_cast<int>(gx0); x < gx1; ++x) {
+    float t = (x - gx0) / (gx1 - gx0);
+    Color col{l.tint.r * t, l.tint.g * t, l.tint.b * t, 1};
+    for (int yy = static_cast<int>(gy); yy < gy + 22; ++yy) c.blend(x, yy, col);
+  }
+  rect(c, gx0 - 2, gy - 2, gx1 + 2, gy, rgb(235, 240, 245, 0.5f));
+  rect(c, gx0 - 2, gy + 22, gx1 + 2, gy + 24, rgb(235, 240, 245, 0.5f));
+  ink.text("0", gx0 - 4, gy + 56, 18, 0.6f);
+  ink.right("255", gx1 + 4, gy + 56, 18, 0.6f);
+  ink.right("FROZEN", kWidth - 60, base + 150, 26, 0.85f);
+  ink.right("GRAMZEL", kWidth - 60, base + 190, 20, 0.5f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s OUT_DIR MONO_FONT MONO_BOLD_FONT\n", argv[0]);
+    return 2;
+  }
+  auto regular = Font::open(argv[2]);
+  auto bold = Font::open(argv[3]);
+  if (!regular || !bold) return 1;
+  std::vector<Look> looks = {
+      {"templates/usg_classic.png", "template: classic grey 2D scan, sac centred at (540,660)",
+       1201, {540, 110}, 0.49f, 96, 970, rgb(236, 238, 240), 0, {540, 660}, {250, 215}, 16,
+       {"FR 32Hz", "GN 56", "DR 72", "FOC 8.0", "PWR 100%", "2D"},
+       {"GA  20w3d", "EDD 2025/03/14", "HC  17.6cm   AC 15.2cm"}, "OB  C5-2", "2024/10/28",
+       "10:42:08"},
+      {"templates/usg_warm.png", "template: warm-toned volume scan, sac centred at (540,640)",
+       2203, {540, 110}, 0.49f, 96, 970, rgb(255, 206, 150), 0.55f, {540, 640}, {270, 230}, 16,
+       {"VOL 3D", "Q 45", "GN 48", "TH 24", "SM 6", "4D"},
+       {"GA  28w1d", "EDD 2024/12/19", "EFW 1190g"}, "OB  V3-7", "2024/09/12", "16:05:51"},
+      {"templates/usg_wide.png", "template: wide cool-grey sector, sac centred at (540,600)",
+       3307, {540, 130}, 0.58f, 80, 860, rgb(206, 222, 236), 0.15f, {540, 600}, {280, 210}, 14,
+       {"FR 28Hz", "GN 60", "DR 66", "FOC 6.5", "PWR 96%", "HAR"},
+       {"GA  12w6d", "CRL 6.8cm", "FHR 158bpm"}, "OB  C6-1", "2024/11/03", "08:17:30"},
+  };
+  Manifest m(argv[1], "templates");
+  for (const Look& l : looks) {
+    Canvas c(kWidth, kHeight);
+    c.clear(kBlack);
+    drawSector(c, l);
+    Ink ink{*regular, *bold, c};
+    drawOverlay(c, l, ink);
+    m.save(c, l.file, l.use + "; 1080x1440 = 5.4x7.2 units");
+    std::string thumb = l.file.substr(0, l.file.size() - 4) + "_thumb.png";
+    m.save(c.downsample(4), thumb, "template thumbnail for the template picker");
+  }
+  return m.finish();
+}

@@ -1,0 +1,10 @@
+# Joins the generators' manifest sections into one assets.txt (run with -DOUT=... -DPARTS=a;b;c).
+set(text "# Gramzel generated assets: path, pixel size, world size at 200 px/unit, use.\n")
+string(APPEND text "# Images are authored at 200 px per world unit (2x the 960 px window), so a sprite at\n")
+string(APPEND text "# the engine's 100 px/unit is shown at node scale 0.5 to get the listed world size.\n")
+string(APPEND text "# PNGs are RGBA with straight alpha. Sticker names: kind_variant_colourable.\n")
+foreach(part ${PARTS})
+  file(READ ${part} section)
+  string(APPEND text "${section}")
+endforeach()
+file(WRITE ${OUT} "${text}")
