@@ -198,7 +198,9 @@ struct SceneLoader::Impl : LoadContext {
                 error(ctx, cpath, "expected a component object");
                 continue;
             }
-            const Data* t = c.find("type");
+            // "component" names the type when the component has a field called "type" itself.
+            const Data* t = c.find("component");
+            if (!t) t = c.find("type");
             if (!t || !t->isString()) {
                 error(ctx, cpath, "missing \"type\"");
                 continue;
@@ -415,8 +417,9 @@ struct SceneLoader::Impl : LoadContext {
     void applyFields(const PendingFields& p) {
         current = p.ctx;
         const TypeDesc* type = p.component->type();
+        bool typeIsField = p.data->find("component") != nullptr;
         for (auto& [key, value] : p.data->members) {
-            if (key == "type" || key == "enabled" || isComment(key)) continue;
+            if ((key == "type" && !typeIsField) || key == "component" || key == "enabled" || isComment(key)) continue;
             const FieldDesc* f = type->findField(key);
             if (!f) {
                 error(*p.ctx, p.path + "." + key, "unknown field \"" + key + "\" of " + type->name);

@@ -6,6 +6,7 @@
 // A node:        { "name": "N", "active": true, "position": [x, y, z], "rotation": degrees | [x, y, z, w],
 //                  "scale": [x, y, z] | s, "components": [ { "type": "T", "enabled": true, field: value } ],
 //                  "children": [ node, ... ] }
+// A component whose own fields include "type" names its type with "component" instead.
 // A prefab instance is a node with "prefab": "prefabs/x.json"; its own keys override the prefab's
 // root (a listed component whose type the root already has sets fields on it, others are added,
 // children are appended), and "set" overrides fields deeper down:

@@ -7,6 +7,7 @@
 #include "platform/input/BoxCollider.h"
 #include "platform/render/Picture.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneManager.h"
 
@@ -158,9 +159,10 @@ bool HeadlessShell::runScriptText(const std::string& text, const std::string& la
             if (!(in >> path)) return fail("usage: tap-node PATH");
             Node* n = engine_.scene().find(path);
             if (!n || !n->activeInHierarchy()) return fail("no active node \"" + path + "\"");
-            auto* c = n->get<BoxCollider>();
-            if (!c) return fail("node \"" + path + "\" has no collider");
-            tapWorld(c->bounds().center.xy());
+            // The collider's centre, or the drawn sprite's for menu entries, which menus hit by geometry.
+            if (auto* c = n->get<BoxCollider>()) tapWorld(c->bounds().center.xy());
+            else if (auto* r = n->get<SpriteRenderer>(); r && r->sprite) tapWorld(r->bounds().center.xy());
+            else return fail("node \"" + path + "\" has neither a collider nor a sprite");
         } else if (cmd == "drag") {
             if (!numbers(5, v) || v[4] < 1) return fail("usage: drag X1 Y1 X2 Y2 FRAMES");
             drag({v[0], v[1]}, {v[2], v[3]}, static_cast<int>(v[4]));
