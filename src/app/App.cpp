@@ -145,7 +145,10 @@ int runApp(const AppOptions& options) {
     std::string scenesDir = options.scenesDir.empty() ? AppOptions::defaultScenesDir() : options.scenesDir;
     if (options.lintScenes) {
         Log::setQuiet(true);
-        return lintScenes(scenesDir) == 0 ? 0 : 1;
+        createAppObjects();  // scene files reach them as "asset:Name"
+        int errors = lintScenes(scenesDir);
+        destroyAppObjects();
+        return errors == 0 ? 0 : 1;
     }
 
     ServiceOptions so = options.services;

@@ -82,7 +82,9 @@ void Manager::clearShadowMaskPixels() {
 
 // --- items ---
 
-void Manager::addTextItem(const std::string& name, TextItemRecord record) { textItems.try_emplace(name, std::move(record)); }
+void Manager::addTextItem(const std::string& name, TextItemRecord record) {
+    textItems.try_emplace(name, std::move(record));
+}
 
 void Manager::removeTextItem(const std::string& name) {
     textItems.erase(name);
@@ -185,9 +187,7 @@ void Manager::setFlagToClean() {
         true);
 }
 
-std::string Manager::hintFilePath() {
-    return Services::current().files->persistentDataPath() + kHintFileName;
-}
+std::string Manager::hintFilePath() { return Services::current().files->persistentDataPath() + kHintFileName; }
 
 bool Manager::load() {
     Files& files = *Services::current().files;

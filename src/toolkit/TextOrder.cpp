@@ -15,8 +15,12 @@ struct CollationKey {
 
 // Base letter and diacritic of U+00C0..U+00FF and U+0100..U+017F, one character per code point;
 // '?' marks the two non-letters (× and ÷).
-constexpr char kLatin1Base[] = "aaaaaaaceeeeiiiidnooooo?ouuuuyts" "aaaaaaaceeeeiiiidnooooo?ouuuuyty";
-constexpr char kLatin1Mark[] = "GACTDROEGACDGACDSTGACTD?SGACDAOO" "GACTDROEGACDGACDSTGACTD?SGACDAOD";
+constexpr char kLatin1Base[] =
+    "aaaaaaaceeeeiiiidnooooo?ouuuuyts"
+    "aaaaaaaceeeeiiiidnooooo?ouuuuyty";
+constexpr char kLatin1Mark[] =
+    "GACTDROEGACDGACDSTGACTD?SGACDAOO"
+    "GACTDROEGACDGACDSTGACTD?SGACDAOD";
 constexpr char kExtABase[] =
     "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllllnnnnnnnnnoooooooorrrrrrsssssssstttttt"
     "uuuuuuuuuuuuwwyyyzzzzzzs";
@@ -74,14 +78,19 @@ std::vector<CollationKey> keysOf(std::string_view text) {
         auto b = static_cast<uint8_t>(text[i]);
         uint32_t cp = b;
         size_t len = 1;
-        if (b >= 0xC0 && b < 0xE0) len = 2, cp = b & 0x1Fu;
-        else if (b >= 0xE0 && b < 0xF0) len = 3, cp = b & 0x0Fu;
-        else if (b >= 0xF0 && b < 0xF8) len = 4, cp = b & 0x07u;
+        if (b >= 0xC0 && b < 0xE0)
+            len = 2, cp = b & 0x1Fu;
+        else if (b >= 0xE0 && b < 0xF0)
+            len = 3, cp = b & 0x0Fu;
+        else if (b >= 0xF0 && b < 0xF8)
+            len = 4, cp = b & 0x07u;
         bool valid = len == 1 || i + len <= text.size();
         for (size_t k = 1; valid && k < len; ++k) {
             auto c = static_cast<uint8_t>(text[i + k]);
-            if ((c & 0xC0u) != 0x80u) valid = false;
-            else cp = (cp << 6) | (c & 0x3Fu);
+            if ((c & 0xC0u) != 0x80u)
+                valid = false;
+            else
+                cp = (cp << 6) | (c & 0x3Fu);
         }
         if (!valid) {
             cp = b;

@@ -172,11 +172,15 @@ void VelMenu::onPressDrag() {
     swith += d;
 
     if (isRow()) {
-        if (swith.x > 0) swith.x = 0;
-        else if (swith.x + totalSize.x < inner.x) swith.x = m.x - totalSize.x - 2 * rangePadding.x;
+        if (swith.x > 0)
+            swith.x = 0;
+        else if (swith.x + totalSize.x < inner.x)
+            swith.x = m.x - totalSize.x - 2 * rangePadding.x;
     } else {
-        if (swith.y < 0) swith.y = 0;
-        else if (totalSize.y - swith.y < inner.y) swith.y = totalSize.y - m.y + 2 * rangePadding.y;
+        if (swith.y < 0)
+            swith.y = 0;
+        else if (totalSize.y - swith.y < inner.y)
+            swith.y = totalSize.y - m.y + 2 * rangePadding.y;
     }
     container->transform.setLocalPosition({swith.x, swith.y, container->transform.localPosition().z});
     oldTouch = touch;

@@ -1,0 +1,21 @@
+#include "acquisition/SetCapturedTextureToRenderer.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace gz {
+
+void SetCapturedTextureToRenderer::describe(TypeInfo<SetCapturedTextureToRenderer>& t) {
+    t.field("sharedManager", &SetCapturedTextureToRenderer::sharedManager)
+        .method("setImageToRenderer", &SetCapturedTextureToRenderer::setImageToRenderer);
+}
+
+void SetCapturedTextureToRenderer::setImageToRenderer() {
+    auto* renderer = node()->get<SpriteRenderer>();
+    if (!renderer || !sharedManager) return;
+    Ref<Picture> capture = sharedManager->getCameraCaptureTexture();
+    if (!capture) return;
+    renderer->sprite = Sprite::whole(capture);
+}
+
+}  // namespace gz

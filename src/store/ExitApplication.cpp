@@ -1,0 +1,19 @@
+#include "store/ExitApplication.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Services.h"
+
+namespace gz {
+
+void ExitApplication::describe(TypeInfo<ExitApplication>& t) {
+    t.method("exitApplication", &ExitApplication::exitApplication);
+}
+
+void ExitApplication::exitApplication() {
+    // The engine's request runs every onQuit (the project reset among them); the service's ends the shell.
+    engine().quit();
+    Services::current().app->quit();
+}
+
+}  // namespace gz

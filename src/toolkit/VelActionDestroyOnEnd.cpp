@@ -1,0 +1,10 @@
+#include "toolkit/VelActionDestroyOnEnd.h"
+
+namespace gz {
+
+void VelActionDestroyOnEnd::endAction() {
+    node()->destroy();
+    VelActionBase::endAction();
+}
+
+}  // namespace gz

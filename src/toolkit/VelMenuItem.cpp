@@ -1,0 +1,63 @@
+#include "toolkit/VelMenuItem.h"
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace gz {
+
+void VelMenuItem::describe(TypeInfo<VelMenuItem>& t) {
+    t.field("menuBase", &VelMenuItem::menuBase)
+        .field("id", &VelMenuItem::id)
+        .field("path", &VelMenuItem::path)
+        .field("selectedSprite", &VelMenuItem::selectedSprite)
+        .field("selected", &VelMenuItem::selected)
+        .field("isEnable", &VelMenuItem::isEnable)
+        .field("itemActivateEvent", &VelMenuItem::itemActivateEvent)
+        .field("disableItemActivateEvent", &VelMenuItem::disableItemActivateEvent)
+        .method("checkIfSpriteChange", &VelMenuItem::checkIfSpriteChange);
+}
+
+void registerMenuItemTypes(TypeRegistry& registry) { registry.add<VelMenuItem, Component>("VelMenuItem"); }
+
+Ref<Sprite> VelMenuItem::sprite() const {
+    SpriteRenderer* renderer = spriteRenderer ? spriteRenderer.get() : node()->get<SpriteRenderer>();
+    return renderer ? renderer->sprite : Ref<Sprite>();
+}
+
+void VelMenuItem::upkeep() {
+    cacheRenderer();
+    checkIfSpriteChange();
+    swapForSelection();
+}
+
+void VelMenuItem::cacheRenderer() {
+    if (spriteRenderer) return;
+    spriteRenderer = node()->getOrAdd<SpriteRenderer>();
+}
+
+void VelMenuItem::checkIfSpriteChange() {
+    auto* menu = dynamic_cast<VelMenuView*>(menuBase.get());
+    if (!menu || !spriteRenderer) return;
+    if (spriteRenderer->sprite == previousSprite) return;
+    previousSprite = spriteRenderer->sprite;
+    normalSprite = spriteRenderer->sprite;
+    menu->updateView();
+}
+
+void VelMenuItem::swapForSelection() {
+    if (!selectedSprite || !spriteRenderer) return;
+    Ref<Sprite>& shown = spriteRenderer->sprite;
+    if (selected) {
+        if (shown == selectedSprite) return;
+        normalSprite = shown;
+        shown = selectedSprite;
+        previousSprite = selectedSprite;
+    } else {
+        // Nothing recorded yet (no menu has bound the entry): what it shows is its normal look.
+        if (!normalSprite) normalSprite = shown;
+        if (shown == normalSprite) return;
+        shown = normalSprite;
+        previousSprite = normalSprite;
+    }
+}
+
+}  // namespace gz

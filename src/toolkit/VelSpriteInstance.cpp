@@ -1,0 +1,15 @@
+#include "toolkit/VelSpriteInstance.h"
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace gz {
+
+void VelSpriteInstance::describe(TypeInfo<VelSpriteInstance>& t) { t.field("source", &VelSpriteInstance::source); }
+
+void VelSpriteInstance::onFrame() {
+    SpriteRenderer* own = node()->get<SpriteRenderer>();
+    if (!own || !source || !source->sprite) return;
+    if (own->sprite != source->sprite) own->sprite = source->sprite;
+}
+
+}  // namespace gz

@@ -1,0 +1,75 @@
+#pragma once
+// The engine fixture plus the project store, the plugin double delivering between frames (as the
+// app wires it), and pictures whose pixels tell where they came from.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/io/Assets.h"
+#include "platform/services/ImageImport.h"
+#include "platform/services/Services.h"
+#include "store/Manager.h"
+#include "store/SharedManager.h"
+#include "support/EngineFixture.h"
+
+namespace gz::test {
+
+class AcquisitionFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->betweenFrames.push_back([] { Services::current().plugin->pump(); });
+    }
+
+    Manager& store() { return *static_cast<Manager*>(AppObjects::find("Manager")); }
+    ScriptedCameraAndGalleryPlugin& plugin() { return *Services::scriptedPlugin(); }
+    ScriptedPermissions& permissions() { return *Services::scriptedPermissions(); }
+
+    // A node with a facade on the app's store.
+    SharedManager* makeFacade() {
+        auto* facade = makeNode("Store")->add<SharedManager>();
+        facade->manager = &store();
+        return facade;
+    }
+
+    // Pixel (x, y) of a tracer picture: its coordinates in red and green.
+    static Color32 code(int x, int y) { return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255}; }
+    static Ref<Picture> tracer(int w, int h) {
+        Ref<Picture> p = Picture::create(w, h);
+        std::vector<Color32> px(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[static_cast<size_t>(x + y * w)] = code(x, y);
+        p->setPixels32(px);
+        p->apply();
+        return p;
+    }
+
+    std::string writePng(const std::string& name, int w, int h, Color32 fill = {10, 200, 30, 255}) {
+        Ref<Picture> p = Picture::create(w, h);
+        p->setPixels32(std::vector<Color32>(static_cast<size_t>(w) * h, fill));
+        const auto bytes = p->encodePng();
+        p->destroy();
+        return writeFile(name, bytes);
+    }
+
+    std::string writeJpeg(const std::string& name, int w, int h) {
+        RgbaImage image(w, h);
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            image.pixels[i] = 180;
+            image.pixels[i + 1] = 90;
+            image.pixels[i + 2] = 40;
+            image.pixels[i + 3] = 255;
+        }
+        auto bytes = encodeJpeg(image);
+        EXPECT_TRUE(bytes.ok());
+        return writeFile(name, bytes.value());
+    }
+
+    std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = (dataDir / name).string();
+        EXPECT_TRUE(Services::current().files->writeAllBytes(path, bytes).ok()) << path;
+        return path;
+    }
+};
+
+}  // namespace gz::test
