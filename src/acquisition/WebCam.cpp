@@ -32,6 +32,7 @@ void WebCam::describe(TypeInfo<WebCam>& t) {
 void WebCam::onActivate() {
     Resources::sweep();
     createFeed();
+    if (!feed_) return;
     // currentCamera is left as it was: a later snapshot is still turned for the camera last chosen.
     const auto cameras = feed_->list();
     // A feed made just now already plays the first camera; opening a device twice is slow.
@@ -44,7 +45,8 @@ void WebCam::onActivate() {
 void WebCam::onStart() { createFeed(); }
 
 void WebCam::createFeed() {
-    if (init) return;
+    // `init` alone is not trusted: a copied node or a scene file may carry it without a feed.
+    if (init && feed_) return;
     init = true;
     feed_ = Services::current().makeCameraFeed();
     feed_->start();

@@ -61,6 +61,8 @@ protected:
         engine = std::make_unique<Engine>(o);
         renderer = std::make_unique<Renderer>(2);
         engine->renderStage = renderer.get();
+        // Plugin results arrive between frames, as in the app.
+        engine->betweenFrames.push_back([] { Services::current().plugin->pump(); });
         shell = std::make_unique<HeadlessShell>(*engine);
     }
 

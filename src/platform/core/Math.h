@@ -80,7 +80,12 @@ struct Quat {
         return u * (2.0f * dot(u, v)) + v * (s * s - dot(u, u)) + cross(u, v) * (2.0f * s);
     }
     // Angle about z in degrees, in (-180, 180]; meaningful for rotations about z only.
-    float angleZ() const { return 2.0f * std::atan2(z, w) * kRadToDeg; }
+    float angleZ() const {
+        float a = 2.0f * std::atan2(z, w) * kRadToDeg;
+        if (a > 180.0f) a -= 360.0f;
+        if (a <= -180.0f) a += 360.0f;
+        return a;
+    }
     constexpr bool operator==(const Quat& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
     constexpr bool operator!=(const Quat& o) const { return !(*this == o); }
 };

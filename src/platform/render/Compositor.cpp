@@ -1,5 +1,6 @@
 #include "platform/render/Compositor.h"
 
+#include <emmintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -125,33 +126,137 @@ Image solid(const Color32& premul) {
     return Image(pixman_image_create_solid_fill(&c));
 }
 
-// W3C separable blending of a premultiplied source row onto a premultiplied frame row, in integers
-// with a single rounding: co = cs (1 - ab) + cb (1 - as) + as ab B(Cs, Cb), in units of 1/255.
-// pixman's own 8-bit blend combiners round three times and drift past 1/255.
+// Compositing of premultiplied source rows onto premultiplied frame rows, in integers with a
+// single rounding per channel. The separable modes follow W3C compositing,
+//   co = cs (1 - ab) + cb (1 - as) + as ab B(Cs, Cb)   (in units of 1/255),
+// because pixman's own 8-bit blend combiners round three times and drift past 1/255. The source is
+// first multiplied by its coverage (mask times opacity) as pixman's IN does, and Over matches
+// pixman's OVER bit for bit, so spans drawn here and by pixman agree.
+//
+// Every term of the formulas is a product of 8-bit values and the results never exceed 255 * 255,
+// so eight channels at a time fit 16-bit lanes; intermediate wrap-around cancels out.
+
+inline __m128i mulDiv255x8(__m128i x, __m128i m) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// round(v / 255) for v in 0..65025.
+inline __m128i div255x8(__m128i v) {
+    const __m128i t = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+inline __m128i alphas(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); }
+
+// Two pixels, each channel in a 16-bit lane. The alpha lane comes out right from the colour
+// formula too: with cs = as and cb = ab every mode reduces to as + ab - as ab.
 template <BlendMode Mode>
-void blendRow(const uint32_t* src, uint32_t* dst, int count) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t s = src[i];
-        if (s == 0) continue;  // nothing of the source: the frame stays as it is
-        const uint32_t d = dst[i];
-        const int as = int(s >> 24), ab = int(d >> 24);
-        auto channel = [as, ab](int ps, int pb) {
+inline __m128i blend2(__m128i s, __m128i d) {
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i as = alphas(s), ab = alphas(d);
+    if constexpr (Mode == BlendMode::Over) {
+        return _mm_add_epi16(s, mulDiv255x8(d, _mm_sub_epi16(k255, as)));
+    } else if constexpr (Mode == BlendMode::Screen) {
+        return div255x8(_mm_sub_epi16(_mm_mullo_epi16(_mm_add_epi16(s, d), k255), _mm_mullo_epi16(s, d)));
+    } else {
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(s, _mm_sub_epi16(k255, ab)), _mm_mullo_epi16(d, _mm_sub_epi16(k255, as)));
+        if constexpr (Mode == BlendMode::Multiply) {
+            v = _mm_add_epi16(v, _mm_mullo_epi16(s, d));
+        } else {  // Overlay = hard-light with the roles swapped: the backdrop decides
+            const __m128i dark = _mm_slli_epi16(_mm_mullo_epi16(s, d), 1);
+            const __m128i light = _mm_sub_epi16(
+                _mm_mullo_epi16(as, ab), _mm_slli_epi16(_mm_mullo_epi16(_mm_sub_epi16(as, s), _mm_sub_epi16(ab, d)), 1));
+            const __m128i useLight = _mm_cmpgt_epi16(_mm_slli_epi16(d, 1), ab);
+            v = _mm_add_epi16(v, _mm_or_si128(_mm_and_si128(useLight, light), _mm_andnot_si128(useLight, dark)));
+        }
+        return div255x8(v);
+    }
+}
+
+template <BlendMode Mode>
+inline uint32_t blend1(uint32_t s, uint32_t d) {
+    const int as = int(s >> 24), ab = int(d >> 24);
+    auto channel = [as, ab](int ps, int pb) -> uint32_t {
+        if constexpr (Mode == BlendMode::Over) {
+            return uint32_t(std::min(255, ps + int(mulDiv255(uint32_t(pb), uint32_t(255 - as)))));
+        } else {
             int v;
             if constexpr (Mode == BlendMode::Multiply)
                 v = ps * (255 - ab) + pb * (255 - as) + ps * pb;
             else if constexpr (Mode == BlendMode::Screen)
                 v = 255 * (ps + pb) - ps * pb;
-            else  // Overlay = hard-light with the roles swapped: the backdrop decides
+            else
                 v = ps * (255 - ab) + pb * (255 - as) +
                     (2 * pb <= ab ? 2 * ps * pb : as * ab - 2 * (as - ps) * (ab - pb));
             return uint32_t(std::clamp((v + 127) / 255, 0, 255));
-        };
-        const uint32_t r = channel(int((s >> 16) & 0xff), int((d >> 16) & 0xff));
-        const uint32_t g = channel(int((s >> 8) & 0xff), int((d >> 8) & 0xff));
-        const uint32_t b = channel(int(s & 0xff), int(d & 0xff));
-        const uint32_t a = uint32_t((255 * (as + ab) - as * ab + 127) / 255);
-        dst[i] = a << 24 | r << 16 | g << 8 | b;
+        }
+    };
+    return channel(as, ab) << 24 | channel(int((s >> 16) & 0xff), int((d >> 16) & 0xff)) << 16 |
+           channel(int((s >> 8) & 0xff), int((d >> 8) & 0xff)) << 8 | channel(int(s & 0xff), int(d & 0xff));
+}
+
+inline uint32_t scale1(uint32_t s, uint32_t m) {
+    return mulDiv255(s >> 24, m) << 24 | mulDiv255((s >> 16) & 0xff, m) << 16 | mulDiv255((s >> 8) & 0xff, m) << 8 |
+           mulDiv255(s & 0xff, m);
+}
+
+// dst = (src IN coverage) `Mode` dst over `count` pixels; coverage = mask (optional) times opacity.
+template <BlendMode Mode>
+void compositeSpan(const uint32_t* src, const uint8_t* mask, uint32_t opacity, uint32_t* dst, int count) {
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i opacity8 = _mm_set1_epi16(int16_t(opacity));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // the frame stays as it is
+        uint32_t cover = 0xffffffffu;
+        if (mask) {
+            std::memcpy(&cover, mask + i, 4);
+            if (cover == 0) continue;
+        }
+        __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+        if (cover != 0xffffffffu || opacity != 255) {
+            __m128i m = mask ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cover)), zero) : opacity8;
+            if (mask && opacity != 255) m = mulDiv255x8(m, opacity8);
+            const __m128i pairs = _mm_unpacklo_epi16(m, m);
+            lo = mulDiv255x8(lo, _mm_unpacklo_epi32(pairs, pairs));
+            hi = mulDiv255x8(hi, _mm_unpackhi_epi32(pairs, pairs));
+        } else if constexpr (Mode == BlendMode::Over) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(s, _mm_set1_epi32(0x00ffffff)), ones)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                continue;
+            }
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        lo = blend2<Mode>(lo, _mm_unpacklo_epi8(d, zero));
+        hi = blend2<Mode>(hi, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
+    for (; i < count; ++i) {
+        uint32_t s = src[i];
+        const uint32_t m = mask ? mulDiv255(mask[i], opacity) : opacity;
+        if (m != 255) s = scale1(s, m);
+        if (s != 0) dst[i] = blend1<Mode>(s, dst[i]);
+    }
+}
+
+void compositeSpan(BlendMode mode, const uint32_t* src, const uint8_t* mask, uint32_t opacity, uint32_t* dst,
+                   int count) {
+    switch (mode) {
+        case BlendMode::Multiply:
+            return compositeSpan<BlendMode::Multiply>(src, mask, opacity, dst, count);
+        case BlendMode::Overlay:
+            return compositeSpan<BlendMode::Overlay>(src, mask, opacity, dst, count);
+        case BlendMode::Screen:
+            return compositeSpan<BlendMode::Screen>(src, mask, opacity, dst, count);
+        default:
+            return compositeSpan<BlendMode::Over>(src, mask, opacity, dst, count);
+    }
+}
+
+inline uint32_t* rowOf(uint32_t* frame, int strideBytes, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(frame) + size_t(y) * strideBytes);
 }
 
 // The frame of one band: a pixman image over the whole frame plus the raw rows.
@@ -178,17 +283,9 @@ void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, const Targe
         const int rows = std::min(kStripRows, r.y1 - y);
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask, strip.get(), sx, sy + (y - r.y0), mx, my + (y - r.y0), 0, 0,
                                  w, rows);
-        for (int k = 0; k < rows; ++k) {
-            const uint32_t* in = t.strip.data() + size_t(k) * w;
-            uint32_t* out =
-                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t.frame) + size_t(y + k) * t.strideBytes) + r.x0;
-            if (mode == BlendMode::Multiply)
-                blendRow<BlendMode::Multiply>(in, out, w);
-            else if (mode == BlendMode::Screen)
-                blendRow<BlendMode::Screen>(in, out, w);
-            else
-                blendRow<BlendMode::Overlay>(in, out, w);
-        }
+        for (int k = 0; k < rows; ++k)
+            compositeSpan(mode, t.strip.data() + size_t(k) * w, nullptr, 255, rowOf(t.frame, t.strideBytes, y + k) + r.x0,
+                          w);
     }
 }
 
