@@ -67,16 +67,35 @@ void PositionByScreen::update() {
     const float up = h / 2 - p.y, middleY = p.y, down = p.y - h / 2;
     Vec3 lp = transform().localPosition();
     switch (type) {
-        case PositionType::Normal: break;
-        case PositionType::UpLeft: lp.x = left, lp.y = up; break;
-        case PositionType::UpCenter: lp.x = centreX, lp.y = up; break;
-        case PositionType::UpRight: lp.x = right, lp.y = up; break;
-        case PositionType::Left: lp.x = left, lp.y = middleY; break;
-        case PositionType::Center: lp.x = centreX, lp.y = middleY; break;
-        case PositionType::Right: lp.x = right, lp.y = middleY; break;
-        case PositionType::DownLeft: lp.x = left, lp.y = down; break;
-        case PositionType::DownCenter: lp.x = centreX, lp.y = down; break;
-        case PositionType::DownRight: lp.x = right, lp.y = down; break;
+        case PositionType::Normal:
+            break;
+        case PositionType::UpLeft:
+            lp.x = left, lp.y = up;
+            break;
+        case PositionType::UpCenter:
+            lp.x = centreX, lp.y = up;
+            break;
+        case PositionType::UpRight:
+            lp.x = right, lp.y = up;
+            break;
+        case PositionType::Left:
+            lp.x = left, lp.y = middleY;
+            break;
+        case PositionType::Center:
+            lp.x = centreX, lp.y = middleY;
+            break;
+        case PositionType::Right:
+            lp.x = right, lp.y = middleY;
+            break;
+        case PositionType::DownLeft:
+            lp.x = left, lp.y = down;
+            break;
+        case PositionType::DownCenter:
+            lp.x = centreX, lp.y = down;
+            break;
+        case PositionType::DownRight:
+            lp.x = right, lp.y = down;
+            break;
     }
     transform().setLocalPosition(lp);
 

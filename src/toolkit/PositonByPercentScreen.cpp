@@ -16,8 +16,7 @@ void PositonByPercentScreen::onFrame() {
     if (!v) return;
     const float t = startDiagonal * v->width / v->height;
     const float z = transform().position().z;
-    transform().setPosition(
-        {source.x * t - destination.x * (1 - t), t * source.y - (1 - t) * destination.y, z});
+    transform().setPosition({source.x * t - destination.x * (1 - t), t * source.y - (1 - t) * destination.y, z});
 }
 
 }  // namespace gz

@@ -85,8 +85,8 @@ void VelDragg::setOnMouseDrag() {
     // The tap detector measures the pointer's travel, not what the limit lets through.
     activateLimit += d;
     if (isActivateEvent) {
-        activate = activateLimit.x >= -kTapTravel && activateLimit.x <= kTapTravel &&
-                   activateLimit.y >= -kTapTravel && activateLimit.y <= kTapTravel;
+        activate = activateLimit.x >= -kTapTravel && activateLimit.x <= kTapTravel && activateLimit.y >= -kTapTravel &&
+                   activateLimit.y <= kTapTravel;
     }
     if (limited) {
         d = clampToLimit(d);
@@ -117,10 +117,14 @@ void VelDragg::onFrame() {
 
 Vec2 VelDragg::clampToLimit(Vec2 d) const {
     const float minX = limit.x, minY = limit.y, maxX = limit.width, maxY = limit.height;
-    if (currentLimit.x + d.x < minX) d.x = minX - currentLimit.x;
-    else if (currentLimit.x + d.x > maxX) d.x = maxX - currentLimit.x;
-    if (currentLimit.y + d.y < minY) d.y = minY - currentLimit.y;
-    else if (currentLimit.y + d.y > maxY) d.y = maxY - currentLimit.y;
+    if (currentLimit.x + d.x < minX)
+        d.x = minX - currentLimit.x;
+    else if (currentLimit.x + d.x > maxX)
+        d.x = maxX - currentLimit.x;
+    if (currentLimit.y + d.y < minY)
+        d.y = minY - currentLimit.y;
+    else if (currentLimit.y + d.y > maxY)
+        d.y = maxY - currentLimit.y;
     return d;
 }
 
