@@ -160,13 +160,15 @@ inline __m128i blend2(__m128i s, __m128i d) {
     } else if constexpr (Mode == BlendMode::Screen) {
         return div255x8(_mm_sub_epi16(_mm_mullo_epi16(_mm_add_epi16(s, d), k255), _mm_mullo_epi16(s, d)));
     } else {
-        __m128i v = _mm_add_epi16(_mm_mullo_epi16(s, _mm_sub_epi16(k255, ab)), _mm_mullo_epi16(d, _mm_sub_epi16(k255, as)));
+        __m128i v =
+            _mm_add_epi16(_mm_mullo_epi16(s, _mm_sub_epi16(k255, ab)), _mm_mullo_epi16(d, _mm_sub_epi16(k255, as)));
         if constexpr (Mode == BlendMode::Multiply) {
             v = _mm_add_epi16(v, _mm_mullo_epi16(s, d));
         } else {  // Overlay = hard-light with the roles swapped: the backdrop decides
             const __m128i dark = _mm_slli_epi16(_mm_mullo_epi16(s, d), 1);
-            const __m128i light = _mm_sub_epi16(
-                _mm_mullo_epi16(as, ab), _mm_slli_epi16(_mm_mullo_epi16(_mm_sub_epi16(as, s), _mm_sub_epi16(ab, d)), 1));
+            const __m128i light =
+                _mm_sub_epi16(_mm_mullo_epi16(as, ab),
+                              _mm_slli_epi16(_mm_mullo_epi16(_mm_sub_epi16(as, s), _mm_sub_epi16(ab, d)), 1));
             const __m128i useLight = _mm_cmpgt_epi16(_mm_slli_epi16(d, 1), ab);
             v = _mm_add_epi16(v, _mm_or_si128(_mm_and_si128(useLight, light), _mm_andnot_si128(useLight, dark)));
         }
@@ -255,9 +257,36 @@ void compositeSpan(BlendMode mode, const uint32_t* src, const uint8_t* mask, uin
     }
 }
 
+// dst = (src IN opacity) over a background colour: the bottom layer, drawn straight onto the
+// cleared frame without reading it back.
+void overBackground(const uint32_t* src, uint32_t opacity, uint32_t background, uint32_t* dst, int count) {
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i opacity8 = _mm_set1_epi16(int16_t(opacity));
+    const __m128i backdrop = _mm_unpacklo_epi8(_mm_set1_epi32(int(background)), zero);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (opacity == 255 &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(s, _mm_set1_epi32(0x00ffffff)), ones)) == 0xffff) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+        if (opacity != 255) lo = mulDiv255x8(lo, opacity8), hi = mulDiv255x8(hi, opacity8);
+        _mm_storeu_si128(
+            out, _mm_packus_epi16(blend2<BlendMode::Over>(lo, backdrop), blend2<BlendMode::Over>(hi, backdrop)));
+    }
+    for (; i < count; ++i)
+        dst[i] = blend1<BlendMode::Over>(opacity == 255 ? src[i] : scale1(src[i], opacity), background);
+}
+
 inline uint32_t* rowOf(uint32_t* frame, int strideBytes, int y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(frame) + size_t(y) * strideBytes);
 }
+
+// Rows of source samples drawn at a time: enough to amortise a pixman call, few enough to stay in cache.
+constexpr int kStripRows = 16;
 
 // The frame of one band: a pixman image over the whole frame plus the raw rows.
 struct Target {
@@ -276,7 +305,6 @@ void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, const Targe
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask, t.image, sx, sy, mx, my, r.x0, r.y0, w, h);
         return;
     }
-    constexpr int kStripRows = 16;
     t.strip.resize(size_t(w) * kStripRows);
     Image strip(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, kStripRows, t.strip.data(), w * 4));
     for (int y = r.y0; y < r.y1; y += kStripRows) {
@@ -284,8 +312,8 @@ void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, const Targe
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask, strip.get(), sx, sy + (y - r.y0), mx, my + (y - r.y0), 0, 0,
                                  w, rows);
         for (int k = 0; k < rows; ++k)
-            compositeSpan(mode, t.strip.data() + size_t(k) * w, nullptr, 255, rowOf(t.frame, t.strideBytes, y + k) + r.x0,
-                          w);
+            compositeSpan(mode, t.strip.data() + size_t(k) * w, nullptr, 255,
+                          rowOf(t.frame, t.strideBytes, y + k) + r.x0, w);
     }
 }
 
@@ -392,6 +420,7 @@ struct Prepared {
     BlendMode blend = BlendMode::Over;
     IRect bounds;                           // frame pixels the op may touch
     std::vector<pixman_trapezoid_t> traps;  // coverage mask; empty for whole-pixel quads
+    std::vector<Vec2> outline;              // what the traps cover, to find each row's columns
 
     // Source (sub-rectangle already cut out).
     const uint8_t* bits = nullptr;
@@ -424,8 +453,14 @@ struct CacheEntry {
 
 }  // namespace
 
+struct BandScratch {
+    std::vector<uint32_t> strip;
+    std::vector<uint8_t> mask;
+};
+
 struct Compositor::State {
     std::map<CacheKey, CacheEntry> tinted;
+    std::vector<BandScratch> bands;
     std::vector<std::vector<uint32_t>> scratch32;
     std::vector<std::vector<uint8_t>> scratch8;
 };
@@ -443,6 +478,129 @@ void tintInto(std::vector<uint32_t>& out, const uint8_t* bits, int w, int h, int
             dst[x] = (v & 0xff000000u) | mulDiv255((v >> 16) & 0xff, t.r) << 16 | mulDiv255((v >> 8) & 0xff, t.g) << 8 |
                      mulDiv255(v & 0xff, t.b);
         }
+    }
+}
+
+// Columns of frame row y (clipped to [x0, x1)) that a polygon may cover: the extent of its edges
+// within the row, widened by a pixel so that rounding in the rasteriser can never reach past it.
+std::pair<int, int> rowSpan(const std::vector<Vec2>& poly, int y, int x0, int x1) {
+    const double top = y, bottom = y + 1.0;
+    double lo = 1e30, hi = -1e30;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2& a = poly[i];
+        const Vec2& b = poly[(i + 1) % poly.size()];
+        if (std::max(a.y, b.y) < top || std::min(a.y, b.y) > bottom) continue;
+        double xa = a.x, xb = b.x;
+        if (a.y != b.y) {
+            const double k = (double(b.x) - a.x) / (double(b.y) - a.y);
+            xa = a.x + k * (std::clamp(top, double(std::min(a.y, b.y)), double(std::max(a.y, b.y))) - a.y);
+            xb = a.x + k * (std::clamp(bottom, double(std::min(a.y, b.y)), double(std::max(a.y, b.y))) - a.y);
+        }
+        lo = std::min({lo, xa, xb});
+        hi = std::max({hi, xa, xb});
+    }
+    if (lo > hi) return {x0, x0};
+    return {std::max(x0, int(std::floor(lo)) - 1), std::min(x1, int(std::ceil(hi)) + 1)};
+}
+
+inline const uint32_t* sourceRow(const Prepared& p, int y) {
+    return reinterpret_cast<const uint32_t*>(p.bits + size_t(y) * p.stride);
+}
+
+inline int wrapIndex(int v, int size, bool repeat) {
+    if (!repeat) return std::clamp(v, 0, size - 1);
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+inline __m128i weightPair(int d) { return _mm_set1_epi32(int(uint32_t(d) << 16 | uint32_t(128 - d))); }
+
+// The 2 x 2 source pixels around a bilinear position (16.16, already shifted by half a pixel):
+// top-left and top-right in `top`, the row below in `bottom`.
+inline void bilinearTaps(const Prepared& p, int32_t x1, int32_t y1, __m128i& top, __m128i& bottom) {
+    const int ix = x1 >> 16, iy = y1 >> 16;
+    if (ix >= 0 && iy >= 0 && ix + 1 < p.width && iy + 1 < p.height) {
+        top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow(p, iy) + ix));
+        bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow(p, iy + 1) + ix));
+        return;
+    }
+    const bool repeat = p.repeat == PIXMAN_REPEAT_NORMAL;
+    const int xa = wrapIndex(ix, p.width, repeat), xb = wrapIndex(ix + 1, p.width, repeat);
+    const uint32_t* ra = sourceRow(p, wrapIndex(iy, p.height, repeat));
+    const uint32_t* rb = sourceRow(p, wrapIndex(iy + 1, p.height, repeat));
+    top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(ra[xa])), _mm_cvtsi32_si128(int(ra[xb])));
+    bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rb[xa])), _mm_cvtsi32_si128(int(rb[xb])));
+}
+
+// Source colours of frame pixels (x .. x + count - 1, y), sampled as pixman's affine fetchers do:
+// 16.16 positions with each product rounded, 7-bit bilinear weights, a truncating sum. The same
+// transform thus gives the same bytes here and in pixman, and a pixel's position never depends on
+// where its span starts.
+void sampleRow(const Prepared& p, int x, int y, int count, uint32_t* out) {
+    const auto& m = p.transform.matrix;
+    auto partial = [](pixman_fixed_t a, int64_t b) { return (int64_t(a) * b + 0x8000) >> 16; };
+    const int64_t vx = int64_t(x) * 65536 + 0x8000, vy = int64_t(y) * 65536 + 0x8000;
+    uint32_t fx = uint32_t(partial(m[0][0], vx) + partial(m[0][1], vy) + partial(m[0][2], 65536));
+    uint32_t fy = uint32_t(partial(m[1][0], vx) + partial(m[1][1], vy) + partial(m[1][2], 65536));
+    const uint32_t ux = uint32_t(m[0][0]), uy = uint32_t(m[1][0]);
+    if (p.filter == PIXMAN_FILTER_NEAREST) {
+        const bool repeat = p.repeat == PIXMAN_REPEAT_NORMAL;
+        for (int i = 0; i < count; ++i, fx += ux, fy += uy) {
+            const int sx = wrapIndex(int32_t(fx - 1) >> 16, p.width, repeat);
+            const int sy = wrapIndex(int32_t(fy - 1) >> 16, p.height, repeat);
+            out[i] = sourceRow(p, sy)[sx];
+        }
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < count; ++i, fx += ux, fy += uy) {
+        const int32_t x1 = int32_t(fx - 0x8000), y1 = int32_t(fy - 0x8000);
+        __m128i top, bottom;
+        bilinearTaps(p, x1, y1, top, bottom);
+        // Down each column first, then across: the weighted sum is exact either way.
+        const __m128i columns = _mm_unpacklo_epi8(top, bottom);
+        const __m128i wy = weightPair((y1 >> 9) & 0x7f);
+        const __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(columns, zero), wy);
+        const __m128i right = _mm_madd_epi16(_mm_unpackhi_epi8(columns, zero), wy);
+        const __m128i sides = _mm_packs_epi32(left, right);
+        const __m128i across = _mm_unpacklo_epi16(sides, _mm_srli_si128(sides, 8));
+        const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(across, weightPair((x1 >> 9) & 0x7f)), 14);
+        const __m128i packed = _mm_packs_epi32(sum, sum);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+    }
+}
+
+// Images through the exact kernels: transformed ones are sampled row by row across only the
+// columns their quad may cover, untransformed ones are read in place.
+void drawImage(const Prepared& p, const IRect& r, uint32_t* frame, int strideBytes, BandScratch& scratch) {
+    const int w = r.width();
+    const uint8_t* maskBits = nullptr;
+    const int maskStride = (w + 3) & ~3;
+    if (!p.traps.empty()) {
+        scratch.mask.assign(size_t(maskStride) * r.height(), 0);
+        Image mask(pixman_image_create_bits(PIXMAN_a8, w, r.height(), reinterpret_cast<uint32_t*>(scratch.mask.data()),
+                                            maskStride));
+        pixman_add_trapezoids(mask.get(), int16_t(-r.x0), -r.y0, int(p.traps.size()), p.traps.data());
+        maskBits = scratch.mask.data();
+    }
+    auto maskAt = [&](int x, int y) {
+        return maskBits ? maskBits + size_t(y - r.y0) * maskStride + (x - r.x0) : nullptr;
+    };
+
+    if (!p.transformed) {
+        for (int y = r.y0; y < r.y1; ++y) {
+            const uint32_t* in = sourceRow(p, y - p.offsetY) + (r.x0 - p.offsetX);
+            compositeSpan(p.blend, in, maskAt(r.x0, y), p.alpha, rowOf(frame, strideBytes, y) + r.x0, w);
+        }
+        return;
+    }
+    scratch.strip.resize(size_t(w));
+    for (int y = r.y0; y < r.y1; ++y) {
+        const auto [x0, x1] = p.outline.empty() ? std::pair{r.x0, r.x1} : rowSpan(p.outline, y, r.x0, r.x1);
+        if (x1 <= x0) continue;
+        sampleRow(p, x0, y, x1 - x0, scratch.strip.data());
+        compositeSpan(p.blend, scratch.strip.data(), maskAt(x0, y), p.alpha, rowOf(frame, strideBytes, y) + x0,
+                      x1 - x0);
     }
 }
 
@@ -586,43 +744,97 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
         } else {
             p.bounds = limit.intersect(
                 {int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))});
-            p.traps = trapezoidsOf(clipPolygon({corners, corners + 4}, mx0, my0, mx1, my1));
+            p.outline = clipPolygon({corners, corners + 4}, mx0, my0, mx1, my1);
+            p.traps = trapezoidsOf(p.outline);
             if (p.traps.empty()) continue;
         }
         if (p.bounds.empty()) continue;
 
-        const bool unitTranslation = ia == 1 && ib == 0 && ic == 0 && id == 1 && nearInteger(itx) && nearInteger(ity);
+        pixman_transform_t& t = p.transform;
+        t.matrix[0][0] = toFixed(ia), t.matrix[0][1] = toFixed(ic), t.matrix[0][2] = toFixed(itx);
+        t.matrix[1][0] = toFixed(ib), t.matrix[1][1] = toFixed(id), t.matrix[1][2] = toFixed(ity);
+        t.matrix[2][0] = 0, t.matrix[2][1] = 0, t.matrix[2][2] = pixman_fixed_1;
+        // Judged on the 16.16 matrix that does the sampling: a scale that float rounding left a hair
+        // off 1 still samples every pixel at its centre, so the source can be read in place.
+        const bool unitTranslation = t.matrix[0][0] == pixman_fixed_1 && t.matrix[1][1] == pixman_fixed_1 &&
+                                     t.matrix[0][1] == 0 && t.matrix[1][0] == 0 && nearInteger(itx) && nearInteger(ity);
         if (unitTranslation && wholePixels) {
             p.offsetX = -int(std::lround(itx));
             p.offsetY = -int(std::lround(ity));
         } else {
             p.transformed = true;
-            pixman_transform_t& t = p.transform;
-            t.matrix[0][0] = toFixed(ia), t.matrix[0][1] = toFixed(ic), t.matrix[0][2] = toFixed(itx);
-            t.matrix[1][0] = toFixed(ib), t.matrix[1][1] = toFixed(id), t.matrix[1][2] = toFixed(ity);
-            t.matrix[2][0] = 0, t.matrix[2][1] = 0, t.matrix[2][2] = pixman_fixed_1;
         }
         prepared.push_back(std::move(p));
     }
 
     const Color32 bg = premultiply(background);
     const uint32_t bgPixel = uint32_t(bg.a) << 24 | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b;
-    int bandCount = bands > 0 ? bands : pool_->size;
+    // A few bands per worker, handed out as workers free up, so that rows crowded with layers do
+    // not leave the other workers idle.
+    int bandCount = bands > 0 ? bands : pool_->size * 4;
     bandCount = std::clamp(bandCount, 1, height);
+
+    if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
+
+    // An untransformed image at the bottom is drawn onto each background row while the row is still
+    // in cache, instead of filling the frame and compositing over it in a second pass.
+    const bool fuseFirst = !prepared.empty() && prepared[0].kind == Prepared::Kind::Image && !prepared[0].transformed &&
+                           prepared[0].traps.empty();
 
     std::function<void(int)> drawBand = [&](int band) {
         const int y0 = int(int64_t(height) * band / bandCount), y1 = int(int64_t(height) * (band + 1) / bandCount);
         if (y1 <= y0) return;
-        pixman_fill(frame, strideBytes / 4, 32, 0, y0, width, y1 - y0, bgPixel);
+        BandScratch& scratch = st.bands[size_t(band)];
+        const IRect bandRect{0, y0, width, y1};
+        size_t first = 0;
+        if (fuseFirst) {
+            const Prepared& base = prepared[0];
+            const IRect b = base.bounds.intersect(bandRect);
+            auto clear = [&](int x0, int y0, int x1, int y1) {
+                if (x1 > x0 && y1 > y0) pixman_fill(frame, strideBytes / 4, 32, x0, y0, x1 - x0, y1 - y0, bgPixel);
+            };
+            if (b.empty()) {
+                clear(0, y0, width, y1);
+            } else {
+                clear(0, y0, width, b.y0);
+                clear(0, b.y1, width, y1);
+                clear(0, b.y0, b.x0, b.y1);
+                clear(b.x1, b.y0, width, b.y1);
+                for (int y = b.y0; y < b.y1; ++y) {
+                    const uint32_t* in = sourceRow(base, y - base.offsetY) + (b.x0 - base.offsetX);
+                    uint32_t* out = rowOf(frame, strideBytes, y) + b.x0;
+                    if (base.blend == BlendMode::Over) {
+                        overBackground(in, base.alpha, bgPixel, out, b.width());
+                    } else {
+                        std::fill_n(out, b.width(), bgPixel);
+                        compositeSpan(base.blend, in, nullptr, base.alpha, out, b.width());
+                    }
+                }
+            }
+            first = 1;
+        } else {
+            pixman_fill(frame, strideBytes / 4, 32, 0, y0, width, y1 - y0, bgPixel);
+        }
         // Each band has its own image over the whole frame and draws only its rows: every pixel is
         // sampled through the very same transform whatever the band count.
         Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, frame, strideBytes));
-        std::vector<uint32_t> strip;
-        const Target target{dst.get(), frame, strideBytes, strip};
-        const IRect bandRect{0, y0, width, y1};
-        for (const Prepared& p : prepared) {
+        const Target target{dst.get(), frame, strideBytes, scratch.strip};
+        for (size_t i = first; i < prepared.size(); ++i) {
+            const Prepared& p = prepared[i];
             IRect r = p.bounds.intersect(bandRect);
             if (r.empty()) continue;
+            if (p.kind == Prepared::Kind::Image && (p.transformed || p.blend != BlendMode::Over)) {
+                drawImage(p, r, frame, strideBytes, scratch);
+                continue;
+            }
+            Image src;
+            if (p.kind != Prepared::Kind::Polygon) {
+                src.reset(pixman_image_create_bits(
+                    p.format, p.width, p.height, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(p.bits)), p.stride));
+                pixman_image_set_filter(src.get(), p.filter, nullptr, 0);
+                pixman_image_set_repeat(src.get(), p.repeat);
+                if (p.transformed) pixman_image_set_transform(src.get(), &p.transform);
+            }
             Image mask;
             if (!p.traps.empty()) {
                 mask.reset(pixman_image_create_bits(PIXMAN_a8, r.width(), r.height(), nullptr, 0));
@@ -633,11 +845,6 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
                 draw(p.blend, fill.get(), mask.get(), target, 0, 0, 0, 0, r);
                 continue;
             }
-            Image src(pixman_image_create_bits(p.format, p.width, p.height,
-                                               reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(p.bits)), p.stride));
-            pixman_image_set_filter(src.get(), p.filter, nullptr, 0);
-            pixman_image_set_repeat(src.get(), p.repeat);
-            if (p.transformed) pixman_image_set_transform(src.get(), &p.transform);
             const int sx = p.transformed ? r.x0 : r.x0 - p.offsetX;
             const int sy = p.transformed ? r.y0 : r.y0 - p.offsetY;
 
@@ -653,12 +860,10 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
                 }
                 continue;
             }
+            // Untransformed Over: pixman's own operator is exact.
             Image opacity;
             if (p.alpha != 255) opacity = solid({0, 0, 0, p.alpha});
-            if (mask && opacity)
-                pixman_image_composite32(PIXMAN_OP_IN, opacity.get(), nullptr, mask.get(), 0, 0, 0, 0, 0, 0, r.width(),
-                                         r.height());
-            draw(p.blend, src.get(), mask ? mask.get() : opacity.get(), target, sx, sy, 0, 0, r);
+            draw(p.blend, src.get(), opacity.get(), target, sx, sy, 0, 0, r);
         }
     };
     pool_->run(bandCount, drawBand);

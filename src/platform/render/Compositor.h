@@ -75,7 +75,7 @@ public:
 
     // Clears the frame to `background` (straight alpha, premultiplied on write) and draws the ops in
     // order. `frame` is width x height premultiplied ARGB32, rows from the top, `strideBytes` apart.
-    // `bands` = 0 picks one band per worker.
+    // `bands` = 0 picks a few bands per worker.
     void render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                 std::span<const DrawOp> ops, int bands = 0);
 

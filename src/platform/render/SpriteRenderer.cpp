@@ -54,7 +54,7 @@ void SpriteRenderer::collect(DrawContext& ctx) {
     Affine2 srcToLocal{sx, 0, 0, -1.0f / ppu, flipX ? ox : -ox, (ph - r.y - sprite->pivot().y * r.height) / ppu};
     DrawOp op;
     op.kind = DrawOp::Kind::Image;
-    op.source = {pic->premultiplied().data(), nullptr, pic->width(), pic->height(), pic->width() * 4};
+    op.source = SourceImage::of(*pic);  // with its version, so tinted copies last across frames
     op.sourceRect = {r.x, ph - r.y - r.height, r.width, r.height};
     op.sourceToFrame = ctx.worldToFrame * transform().worldMatrix().affine2() * srcToLocal;
     op.filter = pic->filter;

@@ -269,6 +269,25 @@ TEST_F(CompositorTest, RotatedImagesStayInsideTheirQuad) {
     }
 }
 
+TEST_F(CompositorTest, RotatedImageEdgesMatchTheSameQuadFilled) {
+    // A white picture drawn rotated shows exactly its quad's anti-aliased coverage, as filling the
+    // quad does: no edge pixel may be lost or gained, at any angle or band layout.
+    Ref<Picture> p = plain({255, 255, 255, 255}, 37);
+    for (float degrees : {7.0f, 30.0f, -30.0f, 63.0f, 135.0f, 200.5f}) {
+        const Affine2 toFrame = rotateAbout(degrees, {18.5f, 18.5f}, {40.3f, 33.7f});
+        std::vector<Vec2> quad;
+        for (Vec2 corner : {Vec2{0, 0}, Vec2{37, 0}, Vec2{37, 37}, Vec2{0, 37}}) quad.push_back(toFrame.apply(corner));
+        const Frame filled = render(80, 70, Color::black(), {polygonOp(quad, Color::white())});
+        for (int bands : {1, 5}) {
+            const Frame drawn = render(80, 70, Color::black(), {imageOp(*p, toFrame)}, bands);
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 80; ++x)
+                    ASSERT_NEAR(drawn.premul(x, y).r, filled.premul(x, y).r, 1.0f / 255 + 1e-4f)
+                        << x << "," << y << " at " << degrees << " degrees, " << bands << " bands";
+        }
+    }
+}
+
 TEST_F(CompositorTest, ClipAndFrameEdgesBoundEveryOp) {
     Ref<Picture> p = plain({255, 255, 255, 255}, 30);
     DrawOp image = imageOp(*p, translate(-10, -10));
