@@ -16,11 +16,6 @@ namespace gz::test {
 
 class AcquisitionFixture : public EngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        engine->betweenFrames.push_back([] { Services::current().plugin->pump(); });
-    }
-
     Manager& store() { return *static_cast<Manager*>(AppObjects::find("Manager")); }
     ScriptedCameraAndGalleryPlugin& plugin() { return *Services::scriptedPlugin(); }
     ScriptedPermissions& permissions() { return *Services::scriptedPermissions(); }

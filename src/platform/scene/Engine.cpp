@@ -88,10 +88,8 @@ void Engine::frame(const InputState& input, double wallDelta) {
     if (frameCount_ > 0) time_ += dt;
     routines_.setNow(time_);
 
-    if (!betweenFrames.empty()) {
-        auto jobs = betweenFrames;
-        for (auto& job : jobs) job();
-    }
+    // By index: a job may add another, which then runs in this same pass.
+    for (size_t i = 0; i < betweenFrames.size(); ++i) betweenFrames[i]();
     scenes_->applyPending();
     runStarts();
     pointer_->dispatch(input_);

@@ -136,10 +136,10 @@ bool HeadlessShell::runScriptText(const std::string& text, const std::string& la
     };
     while (std::getline(lines, line)) {
         ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos && line.compare(0, 5, "type ") != 0) line.erase(hash);
         std::istringstream in(line);
         std::string cmd;
-        if (!(in >> cmd)) continue;
+        // A line whose first word starts with '#' is a comment; '#' elsewhere is text ("type #1").
+        if (!(in >> cmd) || cmd[0] == '#') continue;
         auto numbers = [&](int n, std::vector<float>& out) {
             out.resize(n);
             for (auto& v : out)
