@@ -26,12 +26,32 @@ namespace acquisition {
 void registerComponents(TypeRegistry&);
 void resetStatics();
 }  // namespace acquisition
+namespace framing {
+void registerComponents(TypeRegistry&);
+void resetStatics();
+}  // namespace framing
+namespace cutout {
+void registerComponents(TypeRegistry&);
+void resetStatics();
+}  // namespace cutout
+namespace workspace {
+void registerComponents(TypeRegistry&);
+void resetStatics();
+}  // namespace workspace
+namespace exporting {
+void registerComponents(TypeRegistry&);
+void resetStatics();
+}  // namespace exporting
 
 void registerAllTypes(TypeRegistry& registry) {
     registerPlatformTypes(registry);
     toolkit::registerComponents(registry);
     store::registerComponents(registry);
     acquisition::registerComponents(registry);
+    framing::registerComponents(registry);
+    cutout::registerComponents(registry);
+    workspace::registerComponents(registry);
+    exporting::registerComponents(registry);
 }
 
 void registerAllTypes() {
@@ -50,6 +70,10 @@ void resetAppStatics() {
     toolkit::resetStatics();
     store::resetStatics();
     acquisition::resetStatics();
+    framing::resetStatics();
+    cutout::resetStatics();
+    workspace::resetStatics();
+    exporting::resetStatics();
 }
 
 }  // namespace gz

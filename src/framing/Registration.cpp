@@ -1,0 +1,12 @@
+#include "platform/reflect/TypeRegistry.h"
+
+namespace gz::framing {
+
+void registerComponents(TypeRegistry& r) {
+    (void)r;
+}
+
+// Puts the app-wide values of this folder back to their start values (tests).
+void resetStatics() {}
+
+}  // namespace gz::framing
