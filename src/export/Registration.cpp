@@ -9,4 +9,4 @@ void registerComponents(TypeRegistry& r) {
 // Puts the app-wide values of this folder back to their start values (tests).
 void resetStatics() {}
 
-}  // namespace gz::export
+}  // namespace gz::exporting
