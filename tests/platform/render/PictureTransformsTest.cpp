@@ -1,17 +1,32 @@
+#include "platform/render/PictureTransforms.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "acquisition/AcquisitionFixture.h"
-#include "acquisition/MinatureAndRotate.h"
-#include "acquisition/MinatureImage.h"
-#include "acquisition/PictureTransforms.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/core/Log.h"
 
 namespace gz::test {
 
-using PictureTransforms = AcquisitionFixture;
+class PictureTransforms : public ::testing::Test {
+protected:
+    void SetUp() override { Log::setQuiet(true); }
+    void TearDown() override { Resources::destroyAll(); }
+    // Pixel (x, y) of a tracer picture: its coordinates in red and green.
+    static Color32 code(int x, int y) { return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255}; }
+    static Ref<Picture> tracer(int w, int h) {
+        Ref<Picture> p = Picture::create(w, h);
+        std::vector<Color32> px(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[static_cast<size_t>(x + y * w)] = code(x, y);
+        p->setPixels32(px);
+        p->apply();
+        return p;
+    }
+};
 
 struct Probe {
     int outX, outY, inX, inY;
@@ -145,35 +160,6 @@ TEST_F(PictureTransforms, OrientationNamesTheClockwiseTurnAfterHalving) {
                 EXPECT_EQ(out->getPixel32(ox, oy), halved->getPixel32(x, y)) << "halved (" << x << ", " << y << ")";
             }
     }
-}
-
-TEST_F(PictureTransforms, ComponentsShrinkTheirNodesPictureWhenTheNodeStarts) {
-    Ref<Picture> kept = tracer(8, 4);
-    auto* plain = makeNode("Plain")->add<SpriteRenderer>();
-    plain->sprite = Sprite::whole(kept);
-    plain->node()->add<MinatureImage>();
-
-    Ref<Picture> dropped = tracer(8, 4);
-    auto* turned = makeNode("Turned")->add<SpriteRenderer>();
-    turned->sprite = Sprite::whole(dropped);
-    turned->node()->add<MinatureAndRotate>()->orientation = "90";
-
-    step();
-    ASSERT_TRUE(plain->sprite && plain->sprite->picture());
-    EXPECT_EQ(plain->sprite->picture()->width(), 4);
-    EXPECT_EQ(plain->sprite->picture()->height(), 2);
-    EXPECT_EQ(plain->sprite->pixelsPerUnit(), 100.0f);
-    EXPECT_EQ(plain->sprite->pivot(), Vec2(0.5f, 0.5f));
-    EXPECT_TRUE(kept) << "MinatureImage keeps its input";
-
-    ASSERT_TRUE(turned->sprite && turned->sprite->picture());
-    EXPECT_EQ(turned->sprite->picture()->width(), 2);
-    EXPECT_EQ(turned->sprite->picture()->height(), 4);
-    EXPECT_FALSE(dropped) << "MinatureAndRotate gives its input's memory back";
-
-    Ref<Picture> once = plain->sprite->picture();
-    step(3);
-    EXPECT_EQ(plain->sprite->picture(), once) << "one shrink, when the node starts";
 }
 
 }  // namespace gz::test
