@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "support/TracerPicture.h"
 
 namespace gz::test {
 
@@ -15,17 +16,8 @@ class PictureTransforms : public ::testing::Test {
 protected:
     void SetUp() override { Log::setQuiet(true); }
     void TearDown() override { Resources::destroyAll(); }
-    // Pixel (x, y) of a tracer picture: its coordinates in red and green.
-    static Color32 code(int x, int y) { return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255}; }
-    static Ref<Picture> tracer(int w, int h) {
-        Ref<Picture> p = Picture::create(w, h);
-        std::vector<Color32> px(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px[static_cast<size_t>(x + y * w)] = code(x, y);
-        p->setPixels32(px);
-        p->apply();
-        return p;
-    }
+    static Color32 code(int x, int y) { return tracerCode(x, y); }
+    static Ref<Picture> tracer(int w, int h) { return tracerPicture(w, h); }
 };
 
 struct Probe {
