@@ -1,8 +1,13 @@
+#include "cutout/SpecialFilters.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace gz::cutout {
 
 void registerComponents(TypeRegistry& r) {
+    // --- blend filters ---
+    SpecialFilters::registerEnums(r);
+    r.add<SpecialFilters, Component>("SpecialFilters");
+
     (void)r;
 }
 
