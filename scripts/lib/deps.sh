@@ -5,7 +5,7 @@ GRAMZEL_PACKAGES=(
   libturbojpeg0-dev libexif-dev libwebp-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue fonts-material-design-icons-iconfont
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji fonts-kaushanscript fonts-roboto-unhinted
 )
 
 # Installs whatever is missing (one apt-get update first), or says the one command to run.
