@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/Redraw.h"
 
 namespace gz {
 namespace {
@@ -196,6 +197,7 @@ void Picture::apply() {
     size_t n = static_cast<size_t>(width_) * height_;
     premul_.resize(pixels_.empty() ? 0 : n);
     version_ = nextVersion.fetch_add(1, std::memory_order_relaxed);
+    redraw::mark();
     if (premul_.empty()) return;
     const size_t w = static_cast<size_t>(width_);
     for (int y = 0; y < height_; ++y) {

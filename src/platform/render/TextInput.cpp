@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Redraw.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LayoutRect.h"
@@ -61,7 +62,7 @@ void TextInput::setText(std::string t) {
 }
 
 void TextInput::sync() {
-    if (TextLabel* l = label()) l->text = text;
+    if (TextLabel* l = label()) l->setText(text);
     if (placeholder && placeholder->activeSelf() != text.empty()) placeholder->setActive(text.empty());
 }
 
@@ -75,6 +76,12 @@ void TextInput::onFrame() {
         bool inside = cam && rect && rect->containsWorld(cam->screenToWorld(in.pointer).xy());
         if (inside) focus();
         else unfocus();
+    }
+    // The caret blinks: the frame changes when its phase does.
+    const bool caret = focused_ && std::fmod(engine().time() - focusTime_, 1.0) < 0.5;
+    if (caret != caretShown_) {
+        caretShown_ = caret;
+        redraw::mark();
     }
     if (!focused_) {
         sync();

@@ -47,6 +47,7 @@ private:
     void sync();
     bool focused_ = false;
     double focusTime_ = 0;
+    bool caretShown_ = false;  // as last drawn
 };
 
 }  // namespace gz
