@@ -185,7 +185,7 @@ void ShadowCrop::brush(int centreX, int centreY) {
             px[0] = 255, px[1] = 0, px[2] = 0, px[3] = toByte(target);
         }
     }
-    cutout::applyBox(*transparent, cutout::dabBox(centreX, centreY, r, mw, mh));
+    transparent->apply(cutout::dabRect(centreX, centreY, r, mw, mh));
 }
 
 void ShadowCrop::ChangeValueSize(float value) {
@@ -217,9 +217,12 @@ Ref<Picture> ShadowCrop::merge(const Picture& photo, const Picture& mask) {
     std::array<uint8_t, 256> alphaOf{};
     for (int a = 0; a < 256; ++a) alphaOf[a] = toByte(1.0f - 2.0f * fromByte(static_cast<uint8_t>(a)));
 
-    const bool rgb = photo.format() == PixelFormat::RGB8;
-    const size_t bpp = rgb ? 3 : 4;
-    const size_t maskBpp = mask.format() == PixelFormat::RGB8 ? 3 : 4;
+    if (photo.format() == PixelFormat::A8) return out;
+    const size_t bpp = static_cast<size_t>(photo.bytesPerPixel());
+    const size_t maskBpp = static_cast<size_t>(mask.bytesPerPixel());
+    // Where a mask pixel keeps its value: the alpha byte, the only byte of a single-channel mask;
+    // a mask without alpha counts as opaque.
+    const int alphaByte = mask.format() == PixelFormat::RGBA8 ? 3 : mask.format() == PixelFormat::A8 ? 0 : -1;
     const uint8_t* src = photo.raw().data();
     const uint8_t* m = mask.raw().data();
     uint8_t* dst = out->rawMutable().data();
@@ -228,7 +231,7 @@ Ref<Picture> ShadowCrop::merge(const Picture& photo, const Picture& mask) {
         const uint8_t* p = src + static_cast<size_t>(i) * pw * bpp;
         uint8_t* o = dst + static_cast<size_t>(i) * pw * 4;
         for (int j = 0; j < pw; ++j, p += bpp, o += 4) {
-            const uint8_t a = maskBpp == 4 ? maskRow[static_cast<size_t>(column[j]) * 4 + 3] : 255;
+            const uint8_t a = alphaByte < 0 ? 255 : maskRow[static_cast<size_t>(column[j]) * maskBpp + alphaByte];
             o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = alphaOf[a];
         }
     }
