@@ -31,9 +31,17 @@ Usage: gramzel [options]
   --scene NAME          start at this scene (default: the start screen)
   --size WxH            screen size in pixels (default 540x960)
   --headless            run without a window (frames stepped at 1/60 s)
-  --script FILE         headless: run an input script (tap X Y, drag X1 Y1 X2 Y2 FRAMES,
-                        pinch CX CY D0 D1 FRAMES, key NAME, type TEXT, wait FRAMES,
-                        screenshot PATH, tap-node PATH, expect-scene NAME, expect-log TEXT)
+  --script FILE         headless: run an input script, one command a line, screen pixels
+                        from the bottom-left:
+                          tap X Y, tapw X Y (world units), tap-node PATH,
+                          drag X1 Y1 X2 Y2 FRAMES, pinch CX CY D0 D1 FRAMES,
+                          touch ID began|moved|stationary|ended|cancelled X Y
+                            (finger ID 0, 1, ...; touch lines go into the next frame run),
+                          wheel NOTCHES X Y (a pinch step; positive zooms in),
+                          key NAME, type TEXT (\n types a line feed), wait FRAMES,
+                          screenshot PATH, expect-scene NAME, expect-log TEXT;
+                        key names: left right up down back escape enter backspace
+                          delete tab home end space
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
