@@ -1,35 +1,19 @@
 #include "cutout/CropPolygon.h"
 
+#include "framing/Drag.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Material.h"
-#include "toolkit/VelDragg.h"
-#include "toolkit/VelMouseDelta.h"
 
 namespace gz {
 
 namespace {
 
 const Color kOutline = Color32{244, 85, 27, 255}.toColor();
-
-// The one-finger drag of the framing screen moves the frame. Where that component is not part of
-// the app, the toolkit's drag stands in, without glide or depth ordering so the frame stays where
-// the finger left it and keeps its depth.
-void addFrameDrag(Node& node) {
-    if (const TypeDesc* drag = TypeRegistry::global().find("Drag"); drag && drag->create) {
-        if (Component* old = node.getByType(*drag)) old->destroy();
-        node.addByType(*drag);
-        return;
-    }
-    if (auto* old = node.get<VelDragg>()) old->destroy();
-    node.getOrAdd<VelMouseDelta>();
-    auto* drag = node.add<VelDragg>();
-    drag->slide = false;
-    drag->zOrderControlled = false;
-}
 
 }  // namespace
 
@@ -62,7 +46,8 @@ void CropPolygon::getDataFromSprite() {
     box->offset = {0, 0};
     box->size = {2 * size.x, 2 * size.y};
     collide = box;
-    addFrameDrag(*node());
+    if (auto* old = node()->get<Drag>()) old->destroy();
+    node()->add<Drag>();
 }
 
 void CropPolygon::clampToPhoto() {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cutout/PictureRegion.h"
+#include "framing/ScaleImageToWorkspace.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "toolkit/VelDelegateTouch.h"
@@ -17,30 +17,14 @@ namespace gz {
 
 namespace {
 
-// Fits a picture node once into the workspace area: the visible width, or 0.625 of the visible
-// height, whichever the picture overhangs more (a tie picks the height).
-void fitToWorkspace(Node& node) {
-    auto* renderer = node.get<SpriteRenderer>();
-    Engine* engine = Engine::current();
-    if (!renderer || !renderer->sprite || !engine) return;
-    auto* view = dynamic_cast<const Camera*>(engine->mainView());
-    const float V = view ? view->viewHeight() : 10.0f;
-    const float U = V / static_cast<float>(engine->screenHeight()) * static_cast<float>(engine->screenWidth());
-    const Vec3 wb = renderer->bounds().size;
-    const Vec3 own = renderer->sprite->bounds().size;
-    const float tw = U, th = ShadowCrop::kHeightPercentLimit * V;
-    const bool byWidth = wb.x - tw > wb.y - th;
-    if ((byWidth ? wb.x : wb.y) == (byWidth ? tw : th)) return;
-    const float k = byWidth ? tw / own.x : th / own.y;
-    const Vec3 s = node.transform.localScale();
-    node.transform.setLocalScale({k, k, s.z});
-}
-
 Node* makePictureNode(Node& parent, const char* name, const Ref<Picture>& picture, float z) {
     Node* n = parent.createChild(name);
     n->transform.setLocalPosition({0, 0, z});
     n->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
-    fitToWorkspace(*n);
+    auto* fit = n->add<ScaleImageToWorkspace>();
+    fit->update = false;
+    fit->heightPercentLimit = ShadowCrop::kHeightPercentLimit;
+    fit->resize();
     return n;
 }
 
