@@ -37,6 +37,7 @@ void ShadowCrop::describe(TypeInfo<ShadowCrop>& t) {
         .field("rubber", &ShadowCrop::rubber)
         .field("nothing", &ShadowCrop::nothing)
         .field("brushSprite", &ShadowCrop::brushSprite)
+        .field("catchImageFromScreenAndShare", &ShadowCrop::catchImageFromScreenAndShare)
         .method("setIsRubber", &ShadowCrop::setIsRubber)
         .method("setIsNothing", &ShadowCrop::setIsNothing)
         .method("ChangeValueSize", &ShadowCrop::ChangeValueSize)
@@ -244,8 +245,11 @@ void ShadowCrop::writeStickerToGallery() {
 }
 
 void ShadowCrop::handToStickerExporter(const Ref<Picture>& merged) {
-    (void)merged;
-    Log::line("ShadowCrop: no sticker writer in this build; the sticker was not saved");
+    if (!catchImageFromScreenAndShare) {
+        Log::line("ShadowCrop: no sticker writer is set; the sticker was not saved");
+        return;
+    }
+    catchImageFromScreenAndShare->writeStickerToDisk(merged);
 }
 
 }  // namespace gz

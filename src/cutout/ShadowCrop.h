@@ -8,6 +8,7 @@
 // shrinks by the ratio of the photo's area to 450000 pixels. Confirming merges photo and mask into
 // the store's usgImageTexture and keeps the mask in shadowMaskPixels for the next visit.
 
+#include "export/CatchImageFromScreenAndShare.h"
 #include "platform/core/Component.h"
 #include "platform/input/BoxCollider.h"
 #include "platform/render/Picture.h"
@@ -37,6 +38,7 @@ public:
     bool firstTouch = true;
     Vec2 previousMousePos;
     Vec2 mouseDelta;
+    Ref<CatchImageFromScreenAndShare> catchImageFromScreenAndShare;
 
     static void describe(TypeInfo<ShadowCrop>& t);
 
