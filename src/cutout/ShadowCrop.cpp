@@ -32,12 +32,12 @@ Node* makePictureNode(Node& parent, const char* name, const Ref<Picture>& pictur
 
 void ShadowCrop::describe(TypeInfo<ShadowCrop>& t) {
     t.field("sharedManager", &ShadowCrop::sharedManager)
+        .field("catchImageFromScreenAndShare", &ShadowCrop::catchImageFromScreenAndShare)
         .field("source", &ShadowCrop::source)
         .field("diameter", &ShadowCrop::diameter)
         .field("rubber", &ShadowCrop::rubber)
         .field("nothing", &ShadowCrop::nothing)
         .field("brushSprite", &ShadowCrop::brushSprite)
-        .field("catchImageFromScreenAndShare", &ShadowCrop::catchImageFromScreenAndShare)
         .method("setIsRubber", &ShadowCrop::setIsRubber)
         .method("setIsNothing", &ShadowCrop::setIsNothing)
         .method("ChangeValueSize", &ShadowCrop::ChangeValueSize)
