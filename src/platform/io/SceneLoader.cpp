@@ -516,7 +516,7 @@ struct SceneLoader::Impl : LoadContext {
         if (const Data* cam = doc->find("camera")) {
             // The main camera: a node in front of the scene looking along +z.
             auto camData = std::make_unique<Data>(*cam);
-            camData->members.insert(camData->members.begin(), {"type", Data{Data::Kind::String, false, 0, false, "Camera", {}, {}}});
+            camData->members.insert(camData->members.begin(), {"type", Data::ofText("Camera")});
             auto node = std::make_unique<Node>("Main Camera");
             node->transform.setLocalPosition({0, 0, -10});
             Data list;
