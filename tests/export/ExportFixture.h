@@ -41,10 +41,12 @@ protected:
         return e;
     }
 
+public:
     static std::vector<uint8_t> bytesOf(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+protected:
     // The IHDR colour type: 2 is RGB, 6 is RGB with alpha.
     static int pngColourType(const std::string& path) {
         auto b = bytesOf(path);
