@@ -1,4 +1,4 @@
-// Built-in stickers, 256x256, in three menus.
+// Built-in stickers, 256x256, in three menus, and the colour swatches stickers and texts share.
 // Names are kind_variant_colourable: a third part "1" marks a white sticker that the app tints;
 // "0" keeps its own colours. The menus: colour emoji from the emoji font's colour strikes
 // (stickers/emoji/), white silhouettes from the icon font (stickers/shapes/, all tintable), and
@@ -238,6 +238,26 @@ int main(int argc, char** argv) {
     m.save(c, "stickers/shapes/" + withoutUnderscores(icon) + "_mi_1.png",
            std::string("white silhouette, tintable: ") + icon);
     ++shapeCount;
+  }
+
+  // Colour swatches: a disc whose centre pixel is exactly the colour; file names are the ids.
+  const struct {
+    const char* id;
+    Color colour;
+    const char* name;
+  } swatches[] = {
+      {"color1", rgb(255, 255, 255), "white"},      {"color2", rgb(20, 20, 24), "near black"},
+      {"color3", rgb(230, 57, 70), "red"},          {"color4", rgb(244, 85, 27), "orange"},
+      {"color5", rgb(255, 201, 60), "yellow"},      {"color6", rgb(92, 184, 92), "green"},
+      {"color7", rgb(38, 166, 154), "teal"},        {"color8", rgb(66, 133, 244), "blue"},
+      {"color9", rgb(149, 98, 214), "purple"},      {"color10", rgb(255, 128, 171), "pink"},
+      {"color11", rgb(160, 206, 240), "baby blue"}, {"color12", rgb(248, 196, 210), "baby pink"},
+  };
+  for (const auto& sw : swatches) {
+    Canvas c(128, 128);
+    fillShape(c, 0, 0, 128, 128, [](Vec p) { return sdf::circle(p, {64, 64}, 60); }, rgb(235, 240, 245, 0.9f));
+    fillShape(c, 0, 0, 128, 128, [](Vec p) { return sdf::circle(p, {64, 64}, 54); }, sw.colour);
+    m.save(c, std::string("swatches/") + sw.id + ".png", std::string("colour swatch: ") + sw.name);
   }
 
   // Word stickers and badges, both languages (the library shows both).
