@@ -1,4 +1,4 @@
-// Built-in stickers, 256x256, in three menus, and the colour swatches shared by stickers and texts.
+// Built-in stickers, 256x256, in three menus.
 // Names are kind_variant_colourable: a third part "1" marks a white sticker that the app tints;
 // "0" keeps its own colours. The menus: colour emoji from the emoji font's colour strikes
 // (stickers/emoji/), white silhouettes from the icon font (stickers/shapes/, all tintable), and
@@ -238,17 +238,6 @@ int main(int argc, char** argv) {
     m.save(c, "stickers/shapes/" + withoutUnderscores(icon) + "_mi_1.png",
            std::string("white silhouette, tintable: ") + icon);
     ++shapeCount;
-  }
-
-  // Colour swatches: a disc whose centre pixel is the colour; "color1" is the default id.
-  const Color swatches[] = {rgb(20, 20, 24),    rgb(255, 255, 255), rgb(236, 64, 96),  rgb(244, 120, 168),
-                            rgb(255, 150, 40),  rgb(255, 206, 64),  rgb(120, 200, 110), rgb(40, 170, 160),
-                            rgb(98, 170, 240),  rgb(50, 90, 200),   rgb(150, 100, 220), rgb(140, 96, 70)};
-  for (int i = 0; i < 12; ++i) {
-    Canvas c(96, 96);
-    fillShape(c, 0, 0, 96, 96, [](Vec p) { return sdf::circle(p, {48, 48}, 44); }, rgb(255, 255, 255, 0.9f), 1.5f);
-    fillShape(c, 0, 0, 96, 96, [](Vec p) { return sdf::circle(p, {48, 48}, 38); }, swatches[i], 1.5f);
-    m.save(c, "swatches/color" + std::to_string(i + 1) + ".png", "colour swatch " + std::to_string(i + 1));
   }
 
   // Word stickers and badges, both languages (the library shows both).
