@@ -127,9 +127,9 @@ void TextInput::onFrame() {
         else unfocus();
     }
     // The caret blinks: the frame changes when its phase does.
-    const bool caret = focused_ && std::fmod(engine().time() - focusTime_, 1.0) < 0.5;
-    if (caret != caretShown_) {
-        caretShown_ = caret;
+    const bool caretOn = focused_ && std::fmod(engine().time() - focusTime_, 1.0) < 0.5;
+    if (caretOn != caretShown_) {
+        caretShown_ = caretOn;
         redraw::mark();
     }
     if (!focused_) {
