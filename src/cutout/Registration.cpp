@@ -6,6 +6,7 @@
 #include "cutout/SetCropUsgTextureToRenderer.h"
 #include "cutout/SetUsgTextureToRenderer.h"
 #include "cutout/ShadowCrop.h"
+#include "cutout/SpecialFilters.h"
 #include "cutout/SplitAndMaskedImage.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -22,6 +23,8 @@ void registerComponents(TypeRegistry& r) {
     r.add<ShadowCrop, Component>("ShadowCrop");
     r.add<SplitAndMaskedImage, Component>("SplitAndMaskedImage");
     // --- blend filters ---
+    SpecialFilters::registerEnums(r);
+    r.add<SpecialFilters, Component>("SpecialFilters");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests). It has none.

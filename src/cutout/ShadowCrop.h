@@ -8,6 +8,7 @@
 // shrinks by the ratio of the photo's area to 450000 pixels. Confirming merges photo and mask into
 // the store's usgImageTexture and keeps the mask in shadowMaskPixels for the next visit.
 
+#include "export/CatchImageFromScreenAndShare.h"
 #include "platform/core/Component.h"
 #include "platform/input/BoxCollider.h"
 #include "platform/render/Picture.h"
@@ -25,6 +26,7 @@ public:
     static constexpr float kHeightPercentLimit = 0.625f;
 
     Ref<SharedManager> sharedManager;
+    Ref<CatchImageFromScreenAndShare> catchImageFromScreenAndShare;
     Ref<Picture> source;
     int diameter = 1;  // mask pixels
     bool rubber = true;
