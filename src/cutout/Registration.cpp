@@ -1,3 +1,6 @@
+#include "cutout/BrushCursor.h"
+#include "cutout/BrushSizeKeys.h"
+#include "cutout/Checkerboard.h"
 #include "cutout/CopyCropImageToLab.h"
 #include "cutout/CreateTexture.h"
 #include "cutout/CropPolygon.h"
@@ -22,6 +25,9 @@ void registerComponents(TypeRegistry& r) {
     r.add<CreateTexture, Component>("CreateTexture");
     r.add<ShadowCrop, Component>("ShadowCrop");
     r.add<SplitAndMaskedImage, Component>("SplitAndMaskedImage");
+    r.add<BrushCursor, Component>("BrushCursor");
+    r.add<BrushSizeKeys, Component>("BrushSizeKeys");
+    r.add<Checkerboard, Component>("Checkerboard");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");
