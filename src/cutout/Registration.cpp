@@ -11,6 +11,7 @@
 #include "cutout/ShadowCrop.h"
 #include "cutout/SpecialFilters.h"
 #include "cutout/SplitAndMaskedImage.h"
+#include "cutout/UsgImageItemDirector.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace gz::cutout {
@@ -25,6 +26,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<CreateTexture, Component>("CreateTexture");
     r.add<ShadowCrop, Component>("ShadowCrop");
     r.add<SplitAndMaskedImage, Component>("SplitAndMaskedImage");
+    r.add<UsgImageItemDirector, Component>("UsgImageItemDirector");
     r.add<BrushCursor, Component>("BrushCursor");
     r.add<BrushSizeKeys, Component>("BrushSizeKeys");
     r.add<Checkerboard, Component>("Checkerboard");
