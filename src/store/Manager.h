@@ -129,6 +129,8 @@ public:
     bool getWelcome2() const { return popUpData.popUpWelcome2Complete; }
 
     // --- scene navigation (loads happen at the start of the next frame) ---
+    // An empty name or one that names no scene file: a log line, and nothing changes.
+    bool canRunScene(const std::string& name) const;
     void runScene(const std::string& name);
     // Goes back to previousScene; an empty or unknown name is logged and the scene stays.
     void runPreviousScene();

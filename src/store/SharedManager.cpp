@@ -179,6 +179,8 @@ bool SharedManager::getWelcome2() const { return manager && manager->getWelcome2
 // --- scene navigation ---
 
 void SharedManager::runScene(const std::string& name) {
+    // A name that leads nowhere changes nothing, not even what the announcement would save.
+    if (manager && !manager->canRunScene(name)) return;
     beforeChangeSceneEvent.invoke();
     if (manager) manager->runScene(name);
 }

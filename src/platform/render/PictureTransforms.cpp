@@ -1,4 +1,4 @@
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 
 #include <algorithm>
 #include <cmath>

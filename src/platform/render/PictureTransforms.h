@@ -1,7 +1,7 @@
 #pragma once
-// Whole-picture pixel transforms of photo acquisition: the quarter turn and the nearest-neighbour
-// down-scale. Each reads the input in one array and writes one array into one new picture; pixels
-// are copied whole, never blended, so the float and the 8-bit arrays behave alike.
+// Whole-picture pixel transforms shared by acquisition, framing and export: the quarter turn and the
+// nearest-neighbour down-scale. Each reads the input in one array and writes one array into one new
+// picture; pixels are copied whole, never blended, so the float and the 8-bit arrays behave alike.
 //
 // Arrays hold rows from the bottom up, each left to right (index x + y * width).
 
