@@ -52,8 +52,6 @@ namespace {
 
 // The app's screen for the composition: a 1080 x 1920 phone, so the frame renders at 1620 x 2880.
 constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
-// The template fills the view's width: 10.8 world units at 100 pixels per unit.
-constexpr float kWorkspaceOrthographicSize = 9.6f;
 // The photo's largest share of the template, and where its centre sits above the template's.
 constexpr float kPhotoWidthShare = 0.62f, kPhotoHeightShare = 0.46f, kPhotoRise = 0.07f;
 // The eraser's brush along the border: its diameter as a share of the cut's shorter side, its
@@ -190,7 +188,7 @@ private:
 
     // The workspace: the template, the photo blended into it, the texts; then the app's export.
     std::vector<uint8_t> compose(const Ref<Picture>& cut, std::string& error) {
-        addCamera(kWorkspaceOrthographicSize);
+        Camera* camera = addCamera(5);
         std::string why;
         auto* templateSprite = dynamic_cast<Sprite*>(
             Assets::load("templates/" + options_.templateName + ".png", typeid(Sprite), why));
@@ -203,6 +201,8 @@ private:
         auto* background = templ->add<SpriteRenderer>();
         background->sprite = Ref<Sprite>(templateSprite);
         const Vec3 size = background->bounds().size;
+        // The template fills the view's width, as the workspace shows it.
+        camera->orthographicSize = size.x * static_cast<float>(kScreenHeight) / static_cast<float>(kScreenWidth) * 0.5f;
 
         Node* item = engine_->scene().createNode("Photo");
         auto* photo = item->add<SpriteRenderer>();
@@ -359,7 +359,9 @@ std::string batchOutputPath(const std::string& output, size_t index, size_t coun
     if (count <= 1) return output;
     const size_t slash = output.find_last_of('/');
     const size_t dot = output.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // A leading dot starts a hidden name, not an extension.
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     const std::string stem = hasExtension ? output.substr(0, dot) : output;
     const std::string extension = hasExtension ? output.substr(dot) : ".png";
     return stem + "-" + std::to_string(index + 1) + extension;
