@@ -88,7 +88,9 @@ public:
         eo.screenWidth = kScreenWidth;
         eo.screenHeight = kScreenHeight;
         engine_ = std::make_unique<Engine>(eo);
-        engine_->renderStage = &renderer_;
+        // No frame is shown: the export renders its own offscreen frame through the renderer, so
+        // the frames that only run the components skip drawing the screen.
+        engine_->renderStage = nullptr;
         shell_ = std::make_unique<HeadlessShell>(*engine_);
     }
     ~BatchRun() {
