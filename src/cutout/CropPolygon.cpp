@@ -1,34 +1,19 @@
 #include "cutout/CropPolygon.h"
 
+#include "framing/Drag.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Material.h"
-#include "toolkit/VelDragg.h"
-#include "toolkit/VelMouseDelta.h"
 
 namespace gz {
 
 namespace {
 
 const Color kOutline = Color32{244, 85, 27, 255}.toColor();
-
-// The one-finger drag of the framing screen moves the frame. Where that component is not part of
-// the app, the toolkit's drag stands in, without glide or depth ordering so the frame stays where
-// the finger left it and keeps its depth.
-void addFrameDrag(Node& node) {
-    if (const TypeDesc* drag = TypeRegistry::global().find("Drag"); drag && drag->create) {
-        if (Component* old = node.getByType(*drag)) old->destroy();
-        node.addByType(*drag);
-        return;
-    }
-    if (auto* old = node.get<VelDragg>()) old->destroy();
-    node.getOrAdd<VelMouseDelta>();
-    auto* drag = node.add<VelDragg>();
-    drag->slide = false;
-    drag->zOrderControlled = false;
-}
 
 }  // namespace
 
@@ -61,7 +46,8 @@ void CropPolygon::getDataFromSprite() {
     box->offset = {0, 0};
     box->size = {2 * size.x, 2 * size.y};
     collide = box;
-    addFrameDrag(*node());
+    if (auto* old = node()->get<Drag>()) old->destroy();
+    node()->add<Drag>();
 }
 
 void CropPolygon::clampToPhoto() {
@@ -118,26 +104,31 @@ Ref<Picture> CropPolygon::cut(const Picture& photo, float sx, float sy, float ox
 
     const int x0 = static_cast<int>(ox * static_cast<float>(pw));
     const int y0 = static_cast<int>(oy * static_cast<float>(ph));
-    const bool rgb = photo.format() == PixelFormat::RGB8;
-    const size_t bpp = rgb ? 3 : 4;
-    const uint8_t* src = photo.raw().data();
-    uint8_t* dst = out->rawMutable().data();
+    const PixelFormat format = photo.format();
+    const size_t bpp = static_cast<size_t>(photo.bytesPerPixel());
     auto clamp = [](int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); };
     for (int i = 0; i < height; ++i) {
-        const uint8_t* row = src + static_cast<size_t>(clamp(i + y0, ph)) * pw * bpp;
-        uint8_t* o = dst + static_cast<size_t>(i) * width * 4;
+        const int sy = clamp(i + y0, ph);
+        const uint8_t* row = photo.row(sy).data();
+        uint8_t* o = out->rowMutable(i).data();
         // Columns inside the photo copy as a block; a frame reaching past the right edge repeats
         // the edge column.
         int j = 0;
-        if (!rgb && x0 >= 0) {
+        if (format == PixelFormat::RGBA8 && x0 >= 0) {
             const int inside = std::max(0, std::min(width, pw - x0));
             std::memcpy(o, row + static_cast<size_t>(x0) * 4, static_cast<size_t>(inside) * 4);
             j = inside;
         }
         for (; j < width; ++j) {
-            const uint8_t* p = row + static_cast<size_t>(clamp(j + x0, pw)) * bpp;
+            const int sx = clamp(j + x0, pw);
             uint8_t* q = o + static_cast<size_t>(j) * 4;
-            q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = rgb ? 255 : p[3];
+            if (format == PixelFormat::A8) {
+                const Color32 c = photo.getPixel32(sx, sy);
+                q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = c.a;
+                continue;
+            }
+            const uint8_t* p = row + static_cast<size_t>(sx) * bpp;
+            q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = bpp == 4 ? p[3] : 255;
         }
     }
     out->apply();

@@ -86,13 +86,13 @@ void ImageCrop::dab(int cx, int cy) {
     }
 
     // Only the dab's square changed since the last write, so only it goes back to the picture.
-    const cutout::PixelBox box = cutout::dabBox(cx, cy, r, tw, picture.height());
-    for (int y = box.y0; y < box.y1; ++y)
-        for (int x = box.x0; x < box.x1; ++x) {
+    const PixelRect box = cutout::dabRect(cx, cy, r, tw, picture.height());
+    for (int y = box.y; y < box.yMax(); ++y)
+        for (int x = box.x; x < box.xMax(); ++x) {
             const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * tw;
             if (i < colors.size()) picture.setPixel32(x, y, Color32::from(colors[i]));
         }
-    cutout::applyBox(picture, box);
+    picture.apply(box);
 }
 
 void ImageCrop::createItem() {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cutout/PictureRegion.h"
+#include "framing/ScaleImageToWorkspace.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "toolkit/VelDelegateTouch.h"
@@ -17,30 +17,14 @@ namespace gz {
 
 namespace {
 
-// Fits a picture node once into the workspace area: the visible width, or 0.625 of the visible
-// height, whichever the picture overhangs more (a tie picks the height).
-void fitToWorkspace(Node& node) {
-    auto* renderer = node.get<SpriteRenderer>();
-    Engine* engine = Engine::current();
-    if (!renderer || !renderer->sprite || !engine) return;
-    auto* view = dynamic_cast<const Camera*>(engine->mainView());
-    const float V = view ? view->viewHeight() : 10.0f;
-    const float U = V / static_cast<float>(engine->screenHeight()) * static_cast<float>(engine->screenWidth());
-    const Vec3 wb = renderer->bounds().size;
-    const Vec3 own = renderer->sprite->bounds().size;
-    const float tw = U, th = ShadowCrop::kHeightPercentLimit * V;
-    const bool byWidth = wb.x - tw > wb.y - th;
-    if ((byWidth ? wb.x : wb.y) == (byWidth ? tw : th)) return;
-    const float k = byWidth ? tw / own.x : th / own.y;
-    const Vec3 s = node.transform.localScale();
-    node.transform.setLocalScale({k, k, s.z});
-}
-
 Node* makePictureNode(Node& parent, const char* name, const Ref<Picture>& picture, float z) {
     Node* n = parent.createChild(name);
     n->transform.setLocalPosition({0, 0, z});
     n->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
-    fitToWorkspace(*n);
+    auto* fit = n->add<ScaleImageToWorkspace>();
+    fit->update = false;
+    fit->heightPercentLimit = ShadowCrop::kHeightPercentLimit;
+    fit->resize();
     return n;
 }
 
@@ -48,12 +32,12 @@ Node* makePictureNode(Node& parent, const char* name, const Ref<Picture>& pictur
 
 void ShadowCrop::describe(TypeInfo<ShadowCrop>& t) {
     t.field("sharedManager", &ShadowCrop::sharedManager)
+        .field("catchImageFromScreenAndShare", &ShadowCrop::catchImageFromScreenAndShare)
         .field("source", &ShadowCrop::source)
         .field("diameter", &ShadowCrop::diameter)
         .field("rubber", &ShadowCrop::rubber)
         .field("nothing", &ShadowCrop::nothing)
         .field("brushSprite", &ShadowCrop::brushSprite)
-        .field("catchImageFromScreenAndShare", &ShadowCrop::catchImageFromScreenAndShare)
         .method("setIsRubber", &ShadowCrop::setIsRubber)
         .method("setIsNothing", &ShadowCrop::setIsNothing)
         .method("ChangeValueSize", &ShadowCrop::ChangeValueSize)
@@ -186,7 +170,7 @@ void ShadowCrop::brush(int centreX, int centreY) {
             px[0] = 255, px[1] = 0, px[2] = 0, px[3] = toByte(target);
         }
     }
-    cutout::applyBox(*transparent, cutout::dabBox(centreX, centreY, r, mw, mh));
+    transparent->apply(cutout::dabRect(centreX, centreY, r, mw, mh));
 }
 
 void ShadowCrop::ChangeValueSize(float value) {
@@ -218,9 +202,12 @@ Ref<Picture> ShadowCrop::merge(const Picture& photo, const Picture& mask) {
     std::array<uint8_t, 256> alphaOf{};
     for (int a = 0; a < 256; ++a) alphaOf[a] = toByte(1.0f - 2.0f * fromByte(static_cast<uint8_t>(a)));
 
-    const bool rgb = photo.format() == PixelFormat::RGB8;
-    const size_t bpp = rgb ? 3 : 4;
-    const size_t maskBpp = mask.format() == PixelFormat::RGB8 ? 3 : 4;
+    if (photo.format() == PixelFormat::A8) return out;
+    const size_t bpp = static_cast<size_t>(photo.bytesPerPixel());
+    const size_t maskBpp = static_cast<size_t>(mask.bytesPerPixel());
+    // Where a mask pixel keeps its value: the alpha byte, the only byte of a single-channel mask;
+    // a mask without alpha counts as opaque.
+    const int alphaByte = mask.format() == PixelFormat::RGBA8 ? 3 : mask.format() == PixelFormat::A8 ? 0 : -1;
     const uint8_t* src = photo.raw().data();
     const uint8_t* m = mask.raw().data();
     uint8_t* dst = out->rawMutable().data();
@@ -229,7 +216,7 @@ Ref<Picture> ShadowCrop::merge(const Picture& photo, const Picture& mask) {
         const uint8_t* p = src + static_cast<size_t>(i) * pw * bpp;
         uint8_t* o = dst + static_cast<size_t>(i) * pw * 4;
         for (int j = 0; j < pw; ++j, p += bpp, o += 4) {
-            const uint8_t a = maskBpp == 4 ? maskRow[static_cast<size_t>(column[j]) * 4 + 3] : 255;
+            const uint8_t a = alphaByte < 0 ? 255 : maskRow[static_cast<size_t>(column[j]) * maskBpp + alphaByte];
             o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = alphaOf[a];
         }
     }

@@ -26,6 +26,7 @@ public:
     static constexpr float kHeightPercentLimit = 0.625f;
 
     Ref<SharedManager> sharedManager;
+    Ref<CatchImageFromScreenAndShare> catchImageFromScreenAndShare;
     Ref<Picture> source;
     int diameter = 1;  // mask pixels
     bool rubber = true;
@@ -38,7 +39,6 @@ public:
     bool firstTouch = true;
     Vec2 previousMousePos;
     Vec2 mouseDelta;
-    Ref<CatchImageFromScreenAndShare> catchImageFromScreenAndShare;
 
     static void describe(TypeInfo<ShadowCrop>& t);
 

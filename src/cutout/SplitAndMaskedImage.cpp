@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "cutout/PictureRegion.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
@@ -103,8 +102,7 @@ void SplitAndMaskedImage::brush(int centreX, int centreY) {
     Ref<Picture> tiles[4] = {tilePicture(0), tilePicture(1), tilePicture(2), tilePicture(3)};
     for (const auto& tile : tiles)
         if (!tile) return;
-    cutout::PixelBox touched[4];
-    bool any[4] = {};
+    PixelRect touched[4];
 
     for (int y = centreY - r; y < centreY + r; ++y) {
         for (int x = centreX - r; x < centreX + r; ++x) {
@@ -122,15 +120,10 @@ void SplitAndMaskedImage::brush(int centreX, int centreY) {
             if (!(c.a > target)) continue;
             c.a = target;
             tiles[k]->setPixel(tx, ty, c);
-            cutout::PixelBox& area = touched[k];
-            area = any[k] ? cutout::PixelBox{std::min(area.x0, tx), std::min(area.y0, ty), std::max(area.x1, tx + 1),
-                                             std::max(area.y1, ty + 1)}
-                          : cutout::PixelBox{tx, ty, tx + 1, ty + 1};
-            any[k] = true;
+            touched[k] = touched[k].united({tx, ty, 1, 1});
         }
     }
-    for (int k = 0; k < 4; ++k)
-        if (any[k]) cutout::applyBox(*tiles[k], touched[k]);
+    for (int k = 0; k < 4; ++k) tiles[k]->apply(touched[k]);
 }
 
 }  // namespace gz

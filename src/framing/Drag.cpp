@@ -65,6 +65,7 @@ void Drag::onPressDrag() {
 void Drag::onFrame() {
     if (!scale) return;
     pinchStep();
+    wheelStep();
     arrowKeys();
 }
 
@@ -88,6 +89,13 @@ void Drag::pinchStep() {
             inScale = false;
         }
     }
+}
+
+void Drag::wheelStep() {
+    const float step = engine().input().pinchStep;
+    if (step == 0) return;
+    growScale(step / 100);
+    afterScale.invoke();
 }
 
 void Drag::arrowKeys() {

@@ -5,7 +5,7 @@
 // through resetTouch(), so the finger continues from the clamped place.
 //
 // A pinch multiplies the scale by (1 + change of finger distance in pixels / 100) per step, about
-// the node's own centre. The slider zooms relative to the scale the node had at its first use;
+// the node's own centre; on the desktop a wheel notch or a trackpad pinch counts as such a step. The slider zooms relative to the scale the node had at its first use;
 // pinch changes in between are overwritten by the next slider move.
 
 #include "platform/core/Component.h"
@@ -49,6 +49,8 @@ private:
     bool guarded() const;
     void anchor();
     void pinchStep();
+    // The desktop's mouse wheel and trackpad pinch, in the same unit as a change of finger distance.
+    void wheelStep();
     void arrowKeys();
     // Grows the local x and y scale by `fraction` of itself; z stays.
     void growScale(float fraction);

@@ -18,6 +18,22 @@ struct Data {
     std::vector<Data> items;                            // Array
     std::vector<std::pair<std::string, Data>> members;  // Object, in file order
 
+    // Defined below the class: the members' pair type needs Data complete, which some standard
+    // libraries check when these are instantiated inside the class.
+    Data();
+    Data(const Data&);
+    Data(Data&&) noexcept;
+    Data& operator=(const Data&);
+    Data& operator=(Data&&) noexcept;
+    ~Data();
+
+    static Data ofText(std::string t) {
+        Data d;
+        d.kind = Kind::String;
+        d.text = std::move(t);
+        return d;
+    }
+
     bool isNull() const { return kind == Kind::Null; }
     bool isBool() const { return kind == Kind::Bool; }
     bool isNumber() const { return kind == Kind::Number; }
@@ -41,5 +57,12 @@ struct Data {
         return "?";
     }
 };
+
+inline Data::Data() = default;
+inline Data::Data(const Data&) = default;
+inline Data::Data(Data&&) noexcept = default;
+inline Data& Data::operator=(const Data&) = default;
+inline Data& Data::operator=(Data&&) noexcept = default;
+inline Data::~Data() = default;
 
 }  // namespace gz

@@ -122,7 +122,8 @@ struct FieldTraits<Quat> : PlainCopy<Quat> {
 template <>
 struct FieldTraits<Color> : PlainCopy<Color> {
     static const char* kindName() { return "Color"; }
-    // [r, g, b] or [r, g, b, a] as floats 0..1, or as 8-bit values when any exceeds 1; or "#rrggbb[aa]".
+    // [r, g, b] or [r, g, b, a] as floats 0..1, or as whole 8-bit values when any exceeds 1; or
+    // "#rrggbb[aa]". A fractional component beside one above 1 is an error.
     static bool read(const Data& d, Color& out, LoadContext&, std::string& err);
 };
 
@@ -175,6 +176,10 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// The name a scene author writes for a type: the registered name, else the C++ name without the
+// namespace ("Sprite", not a mangled symbol).
+std::string readableTypeName(const std::type_info& t);
+
 // References: nodes and components ("@path", "@path#Type"), app-wide objects ("asset:Name") and
 // assets (file paths) — the loader decides by the text and the held type.
 template <class T>
@@ -193,7 +198,7 @@ struct FieldTraits<Ref<T>> {
         if (!o) return false;
         T* t = dynamic_cast<T*>(o);
         if (!t) {
-            err = "\"" + d.text + "\" is not a " + typeid(T).name();
+            err = "\"" + d.text + "\" is not a " + readableTypeName(typeid(T));
             return false;
         }
         out = Ref<T>(t);

@@ -1,6 +1,10 @@
+#include "platform/core/Redraw.h"
 #include "platform/reflect/TypeRegistry.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Log.h"
 
@@ -90,15 +94,43 @@ bool FieldTraits<Color>::read(const Data& d, Color& out, LoadContext&, std::stri
     }
     float v[4] = {0, 0, 0, 1};
     if (!fieldio::numbers(d, v, 3, 4, err)) return false;
-    bool bytes = false;
-    for (float x : v)
-        if (x > 1.0f) bytes = true;
+    // Whole numbers above 1 are 8-bit channels ([13, 17, 23]); a number written with a fraction
+    // makes the colour a float one, where anything above 1 is a slip, not a byte.
+    bool bytes = false, floats = false;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        if (v[i] < 0.0f) {
+            err = "colour component [" + std::to_string(i) + "] is below 0";
+            return false;
+        }
+        if (v[i] > 1.0f) bytes = true;
+        if (!d.items[i].integral) floats = true;
+    }
+    if (bytes && floats) {
+        err = "float colour component above 1 (write 0..1 floats, or whole numbers 0..255)";
+        return false;
+    }
     if (bytes) {
+        for (size_t i = 0; i < d.items.size(); ++i)
+            if (v[i] > 255.0f) {
+                err = "colour component [" + std::to_string(i) + "] is above 255";
+                return false;
+            }
         if (d.items.size() == 3) v[3] = 255;
         for (float& x : v) x /= 255.0f;
     }
     out = {v[0], v[1], v[2], v[3]};
     return true;
+}
+
+std::string readableTypeName(const std::type_info& t) {
+    if (const TypeDesc* desc = TypeRegistry::global().find(t)) return desc->name;
+    int status = 0;
+    char* plain = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : t.name();
+    std::free(plain);
+    for (const std::string ns : {"gz::"})
+        for (size_t at; (at = name.find(ns)) != std::string::npos;) name.erase(at, ns.size());
+    return name;
 }
 
 bool readEnum(const Data& d, const std::type_info& t, int32_t& out, std::string& err) {
@@ -218,6 +250,7 @@ bool EventBase::addCall(Object* target, const std::string& methodName, Value fix
 
 void EventBase::invokeCalls(const Value* own) const {
     if (calls.empty()) return;
+    redraw::mark();  // bound methods write fields that may be drawn
     // A call may change the scene (and this event's owner) under us: run over a copy.
     std::vector<BoundCall> copy = calls;
     static const Value none;

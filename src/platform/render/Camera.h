@@ -2,6 +2,7 @@
 // An orthographic camera looking along +z. The orthographic size is half the visible height in world
 // units; the aspect is the width over the height of what it renders into (the screen or its target).
 
+#include "platform/core/Redraw.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/scene/Engine.h"
 
@@ -17,6 +18,13 @@ public:
     Ref<RenderTarget> targetTexture;
 
     static void describe(TypeInfo<Camera>& t);
+
+    // The background written while the scene runs, so the frame is drawn again.
+    void setBackground(const Color& c) {
+        if (background == c) return;
+        background = c;
+        redraw::mark();
+    }
     static Camera* main();
 
     int pixelWidth() const;

@@ -16,6 +16,8 @@
 
 namespace gz {
 
+class WorkerPool;
+
 enum class BlendMode {
     Over,      // straight-alpha "over" of the tinted source (the plain sprite shader)
     Multiply,  // separable blend modes of W3C compositing, source tinted and faded by opacity
@@ -82,9 +84,8 @@ public:
     int threads() const;
 
 private:
-    struct Pool;
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
-    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;
 };
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/Redraw.h"
 
 namespace gz {
 namespace {
@@ -275,6 +276,7 @@ void Picture::premultiplyRect(const PixelRect& rect) {
 void Picture::recordApply(const PixelRect& rect) {
     const uint64_t from = version_;
     version_ = nextVersion.fetch_add(1, std::memory_order_relaxed);
+    redraw::mark();
     if (rect == bounds()) applied_.clear();
     if (applied_.size() == kAppliedKept) applied_.erase(applied_.begin());
     applied_.push_back({from, version_, rect});

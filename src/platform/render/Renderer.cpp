@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Redraw.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
 
@@ -62,12 +63,23 @@ void Renderer::renderFrame(Engine& engine) {
         frameWidth_ = w;
         frameHeight_ = h;
         frame_.assign(static_cast<size_t>(w) * h, 0);
+        invalidate();
     }
     if (!cam) {
         std::fill(frame_.begin(), frame_.end(), 0xff000000u);
+        invalidate();
         return;
     }
-    renderView(engine, *cam, frame_.data(), w, h);
+    // Nothing drawn changed since the last frame: it stands as it is. Read before drawing, so a
+    // change made while drawing shows next frame.
+    const uint64_t marks = redraw::count();
+    if (marks != drawnMarks_ || cam != drawnCamera_ || bands != drawnBands_) {
+        drawnMarks_ = marks;
+        drawnCamera_ = cam;
+        drawnBands_ = bands;
+        renderView(engine, *cam, frame_.data(), w, h);
+        ++framesDrawn_;
+    }
     std::vector<Ref<Component>> comps;
     for (auto& c : cam->node()->components())
         if (c->isActiveAndEnabled()) comps.emplace_back(c.get());

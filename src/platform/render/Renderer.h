@@ -31,15 +31,25 @@ public:
     const std::vector<uint32_t>& frame() const { return frame_; }
     // The screen frame as a new RGBA picture (the caller destroys it).
     Ref<Picture> frameAsPicture() const;
+    // Draws the next frame even if nothing was marked changed.
+    void invalidate() { drawnMarks_ = 0; }
+    // Frames drawn since the start (reused ones not counted).
+    uint64_t framesDrawn() const { return framesDrawn_; }
     // Bands the frame is split into (0: one per worker).
     int bands = 0;
     Compositor& compositor() { return *compositor_; }
+    // The layers of the last view rendered, back to front (for comparisons and tools).
+    const std::vector<DrawOp>& lastOps() const { return ops_; }
 
 private:
     std::unique_ptr<Compositor> compositor_;
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
+    uint64_t drawnMarks_ = 0;  // redraw::count() when the screen frame was last drawn
+    const Camera* drawnCamera_ = nullptr;
+    int drawnBands_ = 0;
+    uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace gz
