@@ -25,6 +25,8 @@ public:
     static const std::vector<std::string>& searchDirs();
     // Full path of an asset file, or "" when no search directory has it.
     static std::string find(const std::string& relativePath);
+    // Whether an asset was loaded from this file (full path, as find() gives it) and is still cached.
+    static bool isLoadedFile(const std::string& file);
     static void clearCache();
 };
 
