@@ -74,8 +74,8 @@ void VelButton::refreshEnableLook() {
     else
         return;
     spriteRenderer->color = {1, 1, 1, target};
-    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>()) r->color = {1, 1, 1, target};
-    for (TextLabel* label : node()->getAllInChildren<TextLabel>()) label->color.a = target;
+    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>(true)) r->color = {1, 1, 1, target};
+    for (TextLabel* label : node()->getAllInChildren<TextLabel>(true)) label->color.a = target;
 }
 
 }  // namespace gz
