@@ -48,7 +48,8 @@ Usage: gramzel [options]
   --data-dir DIR        persistent data directory (also GRAMZEL_DATA_DIR;
                         default $XDG_DATA_HOME/gramzel)
   --pictures-dir DIR    where gallery albums are saved (default: the pictures folder)
-  --photo PATH          answers the first camera or gallery request with this file
+  --photo PATH          answers the first camera or gallery request with this file;
+                        later requests go to the camera or the file chooser
   --platform NAME       android, ios or desktop (previews of phone behaviour)
   --lang CODE           system language, e.g. pl or en (default: from the locale)
   --synthetic-cameras   use the two test cameras instead of the machine's
@@ -165,7 +166,6 @@ int runApp(const AppOptions& options) {
     std::filesystem::create_directories(so.dataDir, ec);
     Log::setFile(so.dataDir + "/gramzel.log");
     Services::install(Services::makeDesktop(so));
-    if (!so.photoPath.empty()) Services::current().plugin->pushDroppedFile(so.photoPath);
 
     EngineOptions eo;
     eo.screenWidth = options.width;
