@@ -1,6 +1,6 @@
 #include "acquisition/MinatureImage.h"
 
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 

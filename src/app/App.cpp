@@ -6,7 +6,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Batch.h"
 #include "app/Registration.h"
+#include "app/Soak.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/io/SceneLoader.h"
@@ -28,13 +30,22 @@ namespace {
 constexpr const char* kHelp = R"(Gramzel: turns a photo into a mock ultrasound picture.
 
 Usage: gramzel [options]
+       gramzel render PHOTO... -o OUT.png [options]   (see gramzel render --help)
 
   --scene NAME          start at this scene (default: the start screen)
   --size WxH            screen size in pixels (default 540x960)
   --headless            run without a window (frames stepped at 1/60 s)
-  --script FILE         headless: run an input script (tap X Y, drag X1 Y1 X2 Y2 FRAMES,
-                        pinch CX CY D0 D1 FRAMES, key NAME, type TEXT, wait FRAMES,
-                        screenshot PATH, tap-node PATH, expect-scene NAME, expect-log TEXT)
+  --script FILE         headless: run an input script, one command a line, screen pixels
+                        from the bottom-left:
+                          tap X Y, tapw X Y (world units), tap-node PATH,
+                          drag X1 Y1 X2 Y2 FRAMES, pinch CX CY D0 D1 FRAMES,
+                          touch ID began|moved|stationary|ended|cancelled X Y
+                            (finger ID 0, 1, ...; touch lines go into the next frame run),
+                          wheel NOTCHES X Y (a pinch step; positive zooms in),
+                          key NAME, type TEXT (\n types a line feed), wait FRAMES,
+                          screenshot PATH, expect-scene NAME, expect-log TEXT;
+                        key names: left right up down back escape enter backspace
+                          delete tab home end space [ ]
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
@@ -48,6 +59,9 @@ Usage: gramzel [options]
   --synthetic-cameras   use the two test cameras instead of the machine's
   --threads N           render worker threads (default 2)
   --scenes DIR          scene folder (default: the scenes folder of the source tree)
+  --soak FRAMES         headless: random taps, drags, pinches, keys and text for FRAMES
+                        frames; fails on a hang (a frame over 2 s) or an engine error line
+  --seed N              the soak's random seed (default 1); a failing soak prints it
   --lint-scenes         check every scene and prefab file, print each error, exit 1 on any
   --help                this text
 )";
@@ -127,6 +141,21 @@ bool AppOptions::parse(const std::vector<std::string>& args, AppOptions& o, std:
                 error = "--frames wants a number of frames";
                 return false;
             }
+        } else if (a == "--soak") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.soakFrames) || o.soakFrames < 1) {
+                error = "--soak wants a number of frames";
+                return false;
+            }
+            o.headless = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            int seed = 0;
+            if (!parseInt(v, seed) || seed < 0) {
+                error = "--seed wants a number from 0 up";
+                return false;
+            }
+            o.seed = static_cast<uint32_t>(seed);
         } else if (a == "--threads") {
             if (!value(v)) return false;
             if (!parseInt(v, o.threads) || o.threads < 0 || o.threads > 64) {
@@ -161,7 +190,9 @@ int runApp(const AppOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(so.dataDir, ec);
     Log::setFile(so.dataDir + "/gramzel.log");
-    Services::install(Services::makeDesktop(so));
+    // A soak presses every button at random: the test doubles keep it from opening dialogs, the
+    // camera, links or the share path on the machine it runs on.
+    Services::install(options.soakFrames > 0 ? Services::makeTest(so.dataDir) : Services::makeDesktop(so));
     if (!so.photoPath.empty()) Services::current().plugin->pushDroppedFile(so.photoPath);
 
     EngineOptions eo;
@@ -190,7 +221,19 @@ int runApp(const AppOptions& options) {
         HeadlessShell shell(engine);
         std::vector<double> times;
         if (!options.frameTimes.empty()) shell.frameTimes = &times;
-        if (!options.script.empty()) {
+        if (options.soakFrames > 0) {
+            Log::setQuiet(true);  // the log file in the data directory keeps every line
+            shell.step();
+            SoakResult soak = runSoak(shell, SoakOptions{options.soakFrames, options.seed});
+            if (soak.failed) {
+                std::cerr << "soak: " << soak.reason << "\nsoak: replay with --scene " << first << " --soak "
+                          << options.soakFrames << " --seed " << options.seed << "\n";
+                code = 1;
+            } else {
+                std::cout << "soak: " << soak.framesRun << " frames on " << first << ", seed " << options.seed
+                          << ", no faults\n";
+            }
+        } else if (!options.script.empty()) {
             std::vector<std::string> errors;
             shell.step();
             if (!shell.runScript(options.script, errors)) {
@@ -231,6 +274,7 @@ int runApp(const AppOptions& options) {
 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "render") return runBatch({args.begin() + 1, args.end()});
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(args, options, error)) {

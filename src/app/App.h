@@ -1,6 +1,7 @@
 #pragma once
 // The app: command line, services, engine, the first scene, and the window or the headless loop.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct AppOptions {
     int width = 540, height = 960;
     int frames = -1;
     int threads = 2;
+    int soakFrames = 0;  // > 0: run the random-input soak for this many frames
+    uint32_t seed = 1;
     ServiceOptions services;
 
     static bool parse(const std::vector<std::string>& args, AppOptions& out, std::string& error);

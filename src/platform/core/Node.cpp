@@ -29,6 +29,7 @@ void Node::refreshHierarchyActive(std::vector<Component*>* changed) {
     bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
     bool was = activeInHierarchy_;
     activeInHierarchy_ = now;
+    if (was && !now) ++deactivations_;
     if (changed && now != was)
         for (auto& c : components_)
             if (!c->isDestroyed() && c->enabled()) changed->push_back(c.get());

@@ -39,9 +39,11 @@ void InputBuilder::touchBegin(int id, const Vec2& p) {
 
 void InputBuilder::touchMove(int id, const Vec2& p) {
     for (auto& f : fingers_)
-        if (f.id == id) {
+        if (f.id == id && (f.phase == TouchPhase::Stationary || f.phase == TouchPhase::Moved)) {
             f.pos = p;
-            if (f.phase != TouchPhase::Began) f.phase = TouchPhase::Moved;
+            f.phase = TouchPhase::Moved;
+        } else if (f.id == id && f.phase == TouchPhase::Began) {
+            f.pos = p;
         }
     if (!fingers_.empty() && fingers_.front().id == id) pointerMove(p);
 }
@@ -51,9 +53,38 @@ void InputBuilder::touchEnd(int id, const Vec2& p) {
     for (auto& f : fingers_)
         if (f.id == id) {
             f.pos = p;
-            f.phase = TouchPhase::Ended;
+            if (f.phase == TouchPhase::Began) f.endQueued = true;
+            else if (f.phase != TouchPhase::Canceled) f.phase = TouchPhase::Ended;
         }
     if (primary) pointerRelease(p);
+}
+
+void InputBuilder::touchCancel(int id) {
+    bool primary = !fingers_.empty() && fingers_.front().id == id;
+    for (auto& f : fingers_)
+        if (f.id == id) {
+            f.phase = TouchPhase::Canceled;
+            f.endQueued = false;
+            if (primary) pointerRelease(f.pos);
+        }
+}
+
+std::vector<int> InputBuilder::fingersDown() const {
+    std::vector<int> ids;
+    for (auto& f : fingers_)
+        if (f.phase != TouchPhase::Ended && f.phase != TouchPhase::Canceled && !f.endQueued) ids.push_back(f.id);
+    return ids;
+}
+
+std::optional<Vec2> InputBuilder::fingerPosition(int id) const {
+    for (auto& f : fingers_)
+        if (f.id == id) return f.pos;
+    return std::nullopt;
+}
+
+void InputBuilder::pinch(float step, const Vec2& center) {
+    pending_.pinchStep += step;
+    pending_.pinchCenter = center;
 }
 
 void InputBuilder::keyPress(Key k) {
@@ -74,10 +105,15 @@ InputState InputBuilder::next() {
     pending_.pointerDown = false;
     pending_.pointerUp = false;
     pending_.motion = {};
+    pending_.pinchStep = 0;
     pending_.keysDown.clear();
     pending_.text.clear();
-    std::erase_if(fingers_, [](const Finger& f) { return f.phase == TouchPhase::Ended; });
-    for (auto& f : fingers_) f.phase = TouchPhase::Stationary;
+    std::erase_if(fingers_,
+                  [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
+    for (auto& f : fingers_) {
+        f.phase = f.endQueued ? TouchPhase::Ended : TouchPhase::Stationary;
+        f.endQueued = false;
+    }
     if (releaseQueued_) {
         releaseQueued_ = false;
         held_ = false;

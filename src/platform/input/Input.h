@@ -1,7 +1,28 @@
 #pragma once
 // The input state of one frame, as the shell hands it in. Screen positions are pixels with the
 // origin at the bottom-left of the window.
+//
+// Touches: `touches` lists the fingers on a touch screen in the order they went down. Finger ids are
+// small numbers, 0 for the first finger down, and the lowest free id for each new one, so a second
+// finger is 1 while the first is held. Each finger is listed with one phase per frame:
+//   Began       went down this frame (also when it moved again before the frame ran);
+//   Moved       moved this frame;
+//   Stationary  held without moving;
+//   Ended       lifted this frame (a finger that begins and ends within one frame is listed as
+//               Began in that frame and Ended in the next, so both are seen);
+//   Canceled    taken away by the platform (the window lost the focus); it is gone next frame.
+// The first finger is also the primary pointer (`pointer`, `pointerDown`, ...).
+//
+// Pinch step: the desktop's stand-ins for a two-finger pinch, the mouse wheel over the window and a
+// trackpad pinch, arrive as `pinchStep`, the change of the distance between two fingers this frame in
+// screen pixels (positive: spread apart, zoom in; 0: no step), around `pinchCenter` (the pointer's
+// position). A real touch-screen pinch is never turned into a pinch step; it shows only in
+// `touches`, so a component may read both without counting a gesture twice:
+//
+//     const InputState& in = engine().input();
+//     if (in.pinchStep != 0) zoomBy(in.pinchStep);   // same unit as a touch distance change
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +39,8 @@ struct Touch {
     Vec2 position;
 };
 
-enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, Other };
+// The brackets change a brush's size on the desktop.
+enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight, Other };
 
 struct InputState {
     Vec2 pointer;             // primary pointer (mouse or first touch)
@@ -28,6 +50,8 @@ struct InputState {
     bool pointerPresent = false;
     Vec2 motion;  // pointer-motion axes: the pointer's movement this frame, in pixels
     std::vector<Touch> touches;
+    float pinchStep = 0;  // see the header comment
+    Vec2 pinchCenter;
     std::set<Key> keysHeld;
     std::set<Key> keysDown;  // went down this frame
     std::string text;        // UTF-8 typed this frame
@@ -36,6 +60,9 @@ struct InputState {
     bool keyDown(Key k) const { return keysDown.count(k) != 0; }
     bool backDown() const { return keyDown(Key::Back); }
 };
+
+// One notch of a mouse wheel as a pinch step, in pixels of finger distance.
+constexpr float kPinchPixelsPerWheelNotch = 24.0f;
 
 // Turns device events into one InputState per frame; both shells feed it.
 class InputBuilder {
@@ -46,6 +73,12 @@ public:
     void touchBegin(int fingerId, const Vec2& p);
     void touchMove(int fingerId, const Vec2& p);
     void touchEnd(int fingerId, const Vec2& p);
+    void touchCancel(int fingerId);
+    // Fingers currently down, by id, in the order they went down.
+    std::vector<int> fingersDown() const;
+    std::optional<Vec2> fingerPosition(int fingerId) const;
+    // Adds to this frame's pinch step (steps within one frame add up).
+    void pinch(float step, const Vec2& center);
     void keyPress(Key k);
     void keyRelease(Key k);
     void typeText(const std::string& utf8);
@@ -62,6 +95,7 @@ private:
         int id;
         Vec2 pos;
         TouchPhase phase;
+        bool endQueued = false;
     };
     std::vector<Finger> fingers_;
 };

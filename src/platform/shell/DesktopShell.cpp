@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -53,6 +54,10 @@ std::optional<Key> mapKey(SDL_Keycode code) {
             return Key::End;
         case SDLK_SPACE:
             return Key::Space;
+        case SDLK_LEFTBRACKET:
+            return Key::BracketLeft;
+        case SDLK_RIGHTBRACKET:
+            return Key::BracketRight;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return Key::Back;
@@ -61,8 +66,8 @@ std::optional<Key> mapKey(SDL_Keycode code) {
     }
 }
 
-constexpr Key kAllKeys[] = {Key::Left,      Key::Right,  Key::Up,  Key::Down, Key::Back, Key::Enter,
-                            Key::Backspace, Key::Delete, Key::Tab, Key::Home, Key::End,  Key::Space};
+constexpr Key kAllKeys[] = {Key::Left, Key::Right,     Key::Up,  Key::Down, Key::Back,  Key::Enter,       Key::Backspace,
+                            Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight};
 
 }  // namespace
 
@@ -186,8 +191,42 @@ void DesktopShell::handleKey(const SDL_Event& e, bool down) {
     input_.keyPress(*k);
 }
 
+// A trackpad's fingers are positions on the pad, not on the screen: they reach the scene only as
+// the pinch step of its multigesture, never as touches.
+static bool onScreenTouchDevice(SDL_TouchID id) {
+    if (id == SDL_MOUSE_TOUCHID) return false;
+    return SDL_GetTouchDeviceType(id) != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE &&
+           SDL_GetTouchDeviceType(id) != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+
+Vec2 DesktopShell::pointerPosition() const {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    return windowToScreen(x, y);
+}
+
+void DesktopShell::cancelTouches() {
+    for (auto& [sdlId, id] : fingerIds_) input_.touchCancel(id);
+    fingerIds_.clear();
+}
+
+void DesktopShell::handleWheel(const SDL_Event& e) {
+    if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+    float notches = e.wheel.preciseY;
+    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0) return;
+    input_.pinch(notches * kPinchPixelsPerWheelNotch, pointerPosition());
+}
+
+void DesktopShell::handleMultiGesture(const SDL_Event& e) {
+    if (onScreenTouchDevice(e.mgesture.touchId)) return;
+    // dDist is relative to the pad's diagonal; the screen's diagonal makes it a finger distance.
+    float diagonal = std::hypot(static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_));
+    input_.pinch(e.mgesture.dDist * diagonal, pointerPosition());
+}
+
 void DesktopShell::handleFinger(const SDL_Event& e) {
-    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+    if (!onScreenTouchDevice(e.tfinger.touchId)) return;
     Vec2 p{e.tfinger.x * static_cast<float>(drawableWidth_),
            (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)};
     int64_t sdlId = e.tfinger.fingerId;
@@ -217,8 +256,16 @@ void DesktopShell::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize();
             // Keys released while another window had the focus never reach us.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 for (Key k : kAllKeys) input_.keyRelease(k);
+                cancelTouches();
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            handleWheel(e);
+            break;
+        case SDL_MULTIGESTURE:
+            handleMultiGesture(e);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;

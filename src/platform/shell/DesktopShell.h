@@ -1,7 +1,8 @@
 #pragma once
 // The desktop shell: the engine in an SDL2 window. The window's drawable size is the engine's screen
 // size (in pixels, so high-DPI screens render at their full resolution); the mouse is the primary
-// pointer, touch-screen fingers are touches, Escape is the back key, closing the window quits, and
+// pointer, touch-screen fingers are touches, the mouse wheel and a trackpad pinch are pinch steps
+// (see Input.h), losing the focus cancels the touches, Escape is the back key, closing the window quits, and
 // files dropped on the window are handed on (by default to the camera and gallery plugin).
 // Frames are paced to the target frame rate by sleeping, and time runs on the wall clock.
 
@@ -55,6 +56,10 @@ private:
     void handle(const SDL_Event& e);
     void handleKey(const SDL_Event& e, bool down);
     void handleFinger(const SDL_Event& e);
+    void handleWheel(const SDL_Event& e);
+    void handleMultiGesture(const SDL_Event& e);
+    void cancelTouches();
+    Vec2 pointerPosition() const;
     // Window coordinates (top-left origin, window units) to screen pixels from the bottom-left.
     Vec2 windowToScreen(int x, int y) const;
     void syncScreenSize();

@@ -1,6 +1,9 @@
 #include "platform/shell/HeadlessShell.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -124,13 +127,62 @@ static bool keyByName(const std::string& n, Key& k) {
         {"left", Key::Left},     {"right", Key::Right},         {"up", Key::Up},         {"down", Key::Down},
         {"back", Key::Back},     {"escape", Key::Back},         {"enter", Key::Enter},   {"backspace", Key::Backspace},
         {"delete", Key::Delete}, {"tab", Key::Tab},             {"home", Key::Home},     {"end", Key::End},
-        {"space", Key::Space}};
+        {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight}};
     for (auto& [name, key] : names)
         if (n == name) {
             k = key;
             return true;
         }
     return false;
+}
+
+static bool phaseByName(const std::string& n, TouchPhase& phase) {
+    static const std::pair<const char*, TouchPhase> names[] = {{"began", TouchPhase::Began},
+                                                               {"moved", TouchPhase::Moved},
+                                                               {"stationary", TouchPhase::Stationary},
+                                                               {"ended", TouchPhase::Ended},
+                                                               {"cancelled", TouchPhase::Canceled}};
+    for (auto& [name, p] : names)
+        if (n == name) {
+            phase = p;
+            return true;
+        }
+    return false;
+}
+
+// A frame count from a script: a whole number small enough to run (a typo like 1e10 would hang).
+static bool frameCount(float v, int min, int& out) {
+    constexpr float kMaxFrames = 1'000'000;
+    if (!std::isfinite(v) || v < static_cast<float>(min) || v > kMaxFrames || v != std::floor(v)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string HeadlessShell::touch(int id, TouchPhase phase, const Vec2& p) {
+    std::vector<int> down = input_.fingersDown();
+    bool isDown = std::find(down.begin(), down.end(), id) != down.end();
+    if (id < 0) return "a finger id is 0 or more";
+    if (phase == TouchPhase::Began) {
+        if (isDown) return "finger " + std::to_string(id) + " is already down";
+        input_.touchBegin(id, p);
+        return {};
+    }
+    if (!isDown) return "finger " + std::to_string(id) + " is not down";
+    switch (phase) {
+        case TouchPhase::Moved:
+            input_.touchMove(id, p);
+            break;
+        case TouchPhase::Stationary:
+            if (input_.fingerPosition(id) != p) return "a stationary finger stays where it is";
+            break;
+        case TouchPhase::Ended:
+            input_.touchEnd(id, p);
+            break;
+        default:
+            input_.touchCancel(id);
+            break;
+    }
+    return {};
 }
 
 bool HeadlessShell::runScriptText(const std::string& text, const std::string& label, std::vector<std::string>& errors) {
@@ -171,11 +223,26 @@ bool HeadlessShell::runScriptText(const std::string& text, const std::string& la
             else if (auto* r = n->get<SpriteRenderer>(); r && r->sprite) tapWorld(r->bounds().center.xy());
             else return fail("node \"" + path + "\" has neither a collider nor a sprite");
         } else if (cmd == "drag") {
-            if (!numbers(5, v) || v[4] < 1) return fail("usage: drag X1 Y1 X2 Y2 FRAMES");
-            drag({v[0], v[1]}, {v[2], v[3]}, static_cast<int>(v[4]));
+            int frames = 0;
+            if (!numbers(5, v) || !frameCount(v[4], 1, frames)) return fail("usage: drag X1 Y1 X2 Y2 FRAMES");
+            drag({v[0], v[1]}, {v[2], v[3]}, frames);
         } else if (cmd == "pinch") {
-            if (!numbers(5, v) || v[4] < 1) return fail("usage: pinch CX CY D0 D1 FRAMES (finger distance in pixels)");
-            pinch({v[0], v[1]}, {v[2] / 2, 0}, {v[3] / 2, 0}, static_cast<int>(v[4]));
+            int frames = 0;
+            if (!numbers(5, v) || !frameCount(v[4], 1, frames))
+                return fail("usage: pinch CX CY D0 D1 FRAMES (finger distance in pixels)");
+            pinch({v[0], v[1]}, {v[2] / 2, 0}, {v[3] / 2, 0}, frames);
+        } else if (cmd == "touch") {
+            std::string idText, phaseText;
+            TouchPhase phase;
+            const char* usage = "usage: touch ID began|moved|stationary|ended|cancelled X Y";
+            if (!(in >> idText >> phaseText) || !phaseByName(phaseText, phase) || !numbers(2, v)) return fail(usage);
+            char* end = nullptr;
+            long id = std::strtol(idText.c_str(), &end, 10);
+            if (*end != 0 || id < 0 || id > 9) return fail(usage);
+            if (std::string why = touch(static_cast<int>(id), phase, {v[0], v[1]}); !why.empty()) return fail(why);
+        } else if (cmd == "wheel") {
+            if (!numbers(3, v)) return fail("usage: wheel NOTCHES X Y (positive: zoom in)");
+            input_.pinch(v[0] * kPinchPixelsPerWheelNotch, {v[1], v[2]});
         } else if (cmd == "key") {
             std::string name;
             Key k;
@@ -197,8 +264,9 @@ bool HeadlessShell::runScriptText(const std::string& text, const std::string& la
             }
             type(out);
         } else if (cmd == "wait") {
-            if (!numbers(1, v) || v[0] < 0) return fail("usage: wait FRAMES");
-            step(static_cast<int>(v[0]));
+            int frames = 0;
+            if (!numbers(1, v) || !frameCount(v[0], 0, frames)) return fail("usage: wait FRAMES (0 to 1000000)");
+            step(frames);
         } else if (cmd == "screenshot") {
             std::string path;
             if (!(in >> path)) return fail("usage: screenshot PATH");

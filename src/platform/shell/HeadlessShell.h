@@ -36,6 +36,9 @@ public:
     void drag(const Vec2& from, const Vec2& to, int frames);
     // Two fingers from (c - d0, c + d0) to (c - d1, c + d1) over `frames` frames.
     void pinch(const Vec2& center, const Vec2& startOffset, const Vec2& endOffset, int frames);
+    // One finger event for the next frame (as a script's touch line); an error text when the finger
+    // is not in a state to do it (began while down, anything else while up).
+    std::string touch(int fingerId, TouchPhase phase, const Vec2& screen);
     void key(Key k);
     void type(const std::string& utf8);
 
