@@ -59,11 +59,14 @@ void ShadowCrop::onStart() {
     }
     mainImage = makePictureNode(*node(), "MainImage", source, -0.01f);
 
+    // A stored mask is the one painted over this very cut on an earlier visit. One of another size
+    // was painted over another photo (the store keeps masks across projects) and would lay old
+    // strokes over this one, so that photo starts with a fresh mask.
+    const Vec2 ms = maskSize(source->width(), source->height());
     Ref<Picture> stored = sharedManager ? sharedManager->getShadowMaskPixels() : Ref<Picture>();
-    if (stored) {
+    if (stored && stored->width() == static_cast<int>(ms.x) && stored->height() == static_cast<int>(ms.y)) {
         transparent = stored;
     } else {
-        const Vec2 ms = maskSize(source->width(), source->height());
         transparent = Picture::create(static_cast<int>(ms.x), static_cast<int>(ms.y), PixelFormat::RGBA8, false);
         const std::vector<Color32> fresh(static_cast<size_t>(ms.x * ms.y), Color32::from({1, 0, 0, kFreshMask}));
         transparent->setPixels32(fresh);
