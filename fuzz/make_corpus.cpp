@@ -86,6 +86,22 @@ int main(int argc, char** argv) {
     write(out / "png_roundtrip/png-rgba", pngOf(small, gz::PixelFormat::RGBA8));
     write(out / "png_roundtrip/png-rgb", pngOf(gradient(5, 9), gz::PixelFormat::RGB8));
 
+    // The sticker folder target reads files as: name length, name, two bytes of length, bytes.
+    std::vector<uint8_t> folder;
+    auto addFile = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        folder.push_back(static_cast<uint8_t>(name.size()));
+        folder.insert(folder.end(), name.begin(), name.end());
+        folder.push_back(static_cast<uint8_t>(bytes.size()));
+        folder.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+        folder.insert(folder.end(), bytes.begin(), bytes.end());
+    };
+    auto sticker = pngOf(gradient(8, 8), gz::PixelFormat::RGBA8);
+    addFile("20240101120000_00_0.png", sticker);
+    addFile("a_b_c_d.png", sticker);
+    addFile("STICKER_A_B.PNG", sticker);
+    addFile("readme.txt", {'h', 'i'});
+    write(out / "sticker_folder/mixed", folder);
+
     gz::NivoltaPopUpData none, all;
     all.popUpWelcomeComplete = all.popUpWelcome2Complete = all.popUpRubberComplete = true;
     auto a = none.encode(), b = all.encode();

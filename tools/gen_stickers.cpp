@@ -1,4 +1,4 @@
-// Built-in stickers, 256x256, in three menus, and the colour swatches shared by stickers and texts.
+// Built-in stickers, 256x256, in three menus, and the colour swatches stickers and texts share.
 // Names are kind_variant_colourable: a third part "1" marks a white sticker that the app tints;
 // "0" keeps its own colours. The menus: colour emoji from the emoji font's colour strikes
 // (stickers/emoji/), white silhouettes from the icon font (stickers/shapes/, all tintable), and
@@ -240,15 +240,24 @@ int main(int argc, char** argv) {
     ++shapeCount;
   }
 
-  // Colour swatches: a disc whose centre pixel is the colour; "color1" is the default id.
-  const Color swatches[] = {rgb(20, 20, 24),    rgb(255, 255, 255), rgb(236, 64, 96),  rgb(244, 120, 168),
-                            rgb(255, 150, 40),  rgb(255, 206, 64),  rgb(120, 200, 110), rgb(40, 170, 160),
-                            rgb(98, 170, 240),  rgb(50, 90, 200),   rgb(150, 100, 220), rgb(140, 96, 70)};
-  for (int i = 0; i < 12; ++i) {
-    Canvas c(96, 96);
-    fillShape(c, 0, 0, 96, 96, [](Vec p) { return sdf::circle(p, {48, 48}, 44); }, rgb(255, 255, 255, 0.9f), 1.5f);
-    fillShape(c, 0, 0, 96, 96, [](Vec p) { return sdf::circle(p, {48, 48}, 38); }, swatches[i], 1.5f);
-    m.save(c, "swatches/color" + std::to_string(i + 1) + ".png", "colour swatch " + std::to_string(i + 1));
+  // Colour swatches: a disc whose centre pixel is exactly the colour; file names are the ids.
+  const struct {
+    const char* id;
+    Color colour;
+    const char* name;
+  } swatches[] = {
+      {"color1", rgb(255, 255, 255), "white"},      {"color2", rgb(20, 20, 24), "near black"},
+      {"color3", rgb(230, 57, 70), "red"},          {"color4", rgb(244, 85, 27), "orange"},
+      {"color5", rgb(255, 201, 60), "yellow"},      {"color6", rgb(92, 184, 92), "green"},
+      {"color7", rgb(38, 166, 154), "teal"},        {"color8", rgb(66, 133, 244), "blue"},
+      {"color9", rgb(149, 98, 214), "purple"},      {"color10", rgb(255, 128, 171), "pink"},
+      {"color11", rgb(160, 206, 240), "baby blue"}, {"color12", rgb(248, 196, 210), "baby pink"},
+  };
+  for (const auto& sw : swatches) {
+    Canvas c(128, 128);
+    fillShape(c, 0, 0, 128, 128, [](Vec p) { return sdf::circle(p, {64, 64}, 60); }, rgb(235, 240, 245, 0.9f));
+    fillShape(c, 0, 0, 128, 128, [](Vec p) { return sdf::circle(p, {64, 64}, 54); }, sw.colour);
+    m.save(c, std::string("swatches/") + sw.id + ".png", std::string("colour swatch: ") + sw.name);
   }
 
   // Word stickers and badges, both languages (the library shows both).

@@ -13,7 +13,7 @@ void FakeGallery::describe(TypeInfo<FakeGallery>& t) {
 
 void FakeGallery::setSpriteformFakeGallery() {
     if (!destination) return;
-    destination->sprite = source;
+    destination->setSprite(source);
     Node* target = destination->node();
     // A fresh collider fits itself to the sprite the node now shows.
     if (auto* old = target->get<BoxCollider>()) old->destroy();

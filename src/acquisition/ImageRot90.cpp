@@ -24,7 +24,7 @@ void ImageRot90::makeRotate() {
 
     Ref<Picture> turned = rotateTexture(*source, PixelFormat::RGBA8);
     turned->compress(true);
-    spriteRenderer->sprite = Sprite::whole(turned);
+    spriteRenderer->setSprite(Sprite::whole(turned));
     source = nullptr;
 
     if (sharedManager) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Batch.h"
 #include "app/Registration.h"
 #include "app/Soak.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr const char* kHelp = R"(Gramzel: turns a photo into a mock ultrasound picture.
 
 Usage: gramzel [options]
+       gramzel render PHOTO... -o OUT.png [options]   (see gramzel render --help)
 
   --scene NAME          start at this scene (default: the start screen)
   --size WxH            screen size in pixels (default 540x960)
@@ -257,6 +259,7 @@ int runApp(const AppOptions& options) {
 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "render") return runBatch({args.begin() + 1, args.end()});
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(args, options, error)) {

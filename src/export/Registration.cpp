@@ -3,6 +3,7 @@
 #include "export/CatchImageFromScreenAndShare.h"
 #include "export/MapCameraBehaviour.h"
 #include "export/SaveImageMenu.h"
+#include "export/SaveProjectAsPng.h"
 #include "export/SendMail.h"
 #include "export/ShareText.h"
 #include "export/Toast.h"
@@ -16,6 +17,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<CatchImageFromScreenAndShare, Component>("CatchImageFromScreenAndShare");
     r.add<MapCameraBehaviour, Component>("MapCameraBehaviour");
     r.add<CatchImageFromScreen, Component>("CatchImageFromScreen");
+    r.add<SaveProjectAsPng, Component>("SaveProjectAsPng");
     r.add<WriteSpriteToPng, Component>("WriteSpriteToPng");
     r.add<WriteTextToFile, Component>("WriteTextToFile");
     r.add<SaveImageMenu, Component>("SaveImageMenu");

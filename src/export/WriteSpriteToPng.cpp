@@ -1,7 +1,7 @@
 #include "export/WriteSpriteToPng.h"
 
 #include "export/FrameClip.h"
-#include "export/PictureRotation.h"
+#include "cutout/SpecialFilters.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
@@ -16,7 +16,7 @@ void WriteSpriteToPng::describe(TypeInfo<WriteSpriteToPng>& t) {
 void WriteSpriteToPng::onStart() {
     auto* renderer = node()->get<SpriteRenderer>();
     if (!renderer || !renderer->sprite || !renderer->sprite->picture()) return;
-    Ref<Picture> rotated = exporting::rotatePicture(*renderer->sprite->picture(), rotate, backgroundColor);
+    Ref<Picture> rotated = SpecialFilters::rotate(*renderer->sprite->picture(), rotate);
     exporting::writeDataFile(Services::current().files->appDataPath(), kFileName, rotated->encodePng(),
                              "the turned sprite");
     rotated->destroy();

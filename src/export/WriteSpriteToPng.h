@@ -15,6 +15,9 @@ public:
     static constexpr const char* kFileName = "texture.png";
 
     float rotate = 70;
+    // Scene data may still set the colour that once marked empty pixels; the turn now tracks which
+    // pixels it reached apart from their colours, so pixels of this colour survive and it decides
+    // nothing.
     Color backgroundColor{0, 0, 0, 1};
 
     static void describe(TypeInfo<WriteSpriteToPng>& t);

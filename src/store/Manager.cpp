@@ -169,6 +169,7 @@ void Manager::clearDataForNewProject() {
     stickerItems.clear();
     usgItemData = std::make_shared<UsgItemData>();
     stickerMenuStates = {};
+    usgTemplate.clear();
     Resources::sweep();
 }
 
@@ -242,7 +243,21 @@ void Manager::loadScene(const std::string& name) {
     if (Engine* engine = Engine::current()) engine->scenes().requestLoad(name);
 }
 
+bool Manager::canRunScene(const std::string& name) const {
+    if (name.empty()) {
+        Log::line("No scene name given; staying in \"" + activeScene + "\"");
+        return false;
+    }
+    Engine* engine = Engine::current();
+    if (engine && !engine->scenes().exists(name)) {
+        Log::line("No scene named \"" + name + "\"; staying in \"" + activeScene + "\"");
+        return false;
+    }
+    return true;
+}
+
 void Manager::runScene(const std::string& name) {
+    if (!canRunScene(name)) return;
     previousScene = activeScene;
     loadScene(name);
     Resources::sweep();

@@ -45,6 +45,9 @@ public:
     std::map<std::string, StickerItemRecord> stickerItems;
     UsgItemRecord usgItemData = std::make_shared<UsgItemData>();
     std::map<std::string, Vec3> stickerMenuStates;
+    // The ultrasound template the workspace shows for this project (its picture path); empty: the
+    // workspace's default.
+    std::string usgTemplate;
 
     // The current scene's hint pop-ups, copied in by its facade when it starts.
     Ref<Node> popUpRubber;
@@ -103,6 +106,9 @@ public:
     // (0, 0, 0) for a menu never stored.
     Vec3 getStickerMenuState(const std::string& name) const;
 
+    void setUsgTemplate(const std::string& path) { usgTemplate = path; }
+    const std::string& getUsgTemplate() const { return usgTemplate; }
+
     // --- project and housekeeping ---
     // Empties the project: slots (but not the mask), scene names, item tables and menu states.
     // The hint flags, hint nodes and sticker counter stay.
@@ -123,6 +129,8 @@ public:
     bool getWelcome2() const { return popUpData.popUpWelcome2Complete; }
 
     // --- scene navigation (loads happen at the start of the next frame) ---
+    // An empty name or one that names no scene file: a log line, and nothing changes.
+    bool canRunScene(const std::string& name) const;
     void runScene(const std::string& name);
     // Goes back to previousScene; an empty or unknown name is logged and the scene stays.
     void runPreviousScene();

@@ -150,6 +150,12 @@ Vec3 SharedManager::getStickerMenuState(const std::string& name) const {
     return manager ? manager->getStickerMenuState(name) : Vec3{0, 0, 0};
 }
 
+void SharedManager::setUsgTemplate(const std::string& path) {
+    if (manager) manager->setUsgTemplate(path);
+}
+
+std::string SharedManager::getUsgTemplate() const { return manager ? manager->getUsgTemplate() : std::string(); }
+
 // --- project ---
 
 void SharedManager::clearDataForNewProject() {
@@ -173,6 +179,8 @@ bool SharedManager::getWelcome2() const { return manager && manager->getWelcome2
 // --- scene navigation ---
 
 void SharedManager::runScene(const std::string& name) {
+    // A name that leads nowhere changes nothing, not even what the announcement would save.
+    if (manager && !manager->canRunScene(name)) return;
     beforeChangeSceneEvent.invoke();
     if (manager) manager->runScene(name);
 }

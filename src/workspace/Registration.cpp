@@ -9,6 +9,7 @@
 #include "workspace/SendMenuStateToManager.h"
 #include "workspace/SetWidthByText.h"
 #include "workspace/StickerItem.h"
+#include "workspace/StickerLibraryTabs.h"
 #include "workspace/TextItem.h"
 #include "workspace/ButtonScaleAndRotateForUsgImageItem.h"
 #include "workspace/CloseForItem.h"
@@ -16,13 +17,17 @@
 #include "workspace/FlipForItem.h"
 #include "workspace/FrameForSticker.h"
 #include "workspace/FrameObject.h"
+#include "workspace/CutOutPreview.h"
+#include "workspace/DevCutOutSeed.h"
 #include "workspace/ItemContainer.h"
 #include "workspace/ItemImage.h"
 #include "workspace/ItemMenuHeader.h"
 #include "workspace/LayersMenu.h"
+#include "workspace/TemplateChooser.h"
 #include "workspace/UsgPhotoItem.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceItem.h"
+#include "workspace/WorkspaceKeys.h"
 
 namespace gz::workspace {
 
@@ -41,6 +46,10 @@ void registerComponents(TypeRegistry& r) {
     r.add<FrameObject, Component>("FrameObject");
     r.add<LayersMenu, Component>("LayersMenu");
     r.add<ItemContainer, Component>("ItemContainer");
+    r.add<TemplateChooser, Component>("TemplateChooser");
+    r.add<CutOutPreview, Component>("CutOutPreview");
+    r.add<WorkspaceKeys, Component>("WorkspaceKeys");
+    r.add<DevCutOutSeed, Component>("DevCutOutSeed");
 
     // --- stickers, texts, sticker library, free photo item ---
     r.add<StickerItem, WorkspaceItem>("StickerItem");
@@ -53,6 +62,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<LoadStickersToMenu, Component>("LoadStickersToMenu");
     r.add<DeleteOrAddStickers, Component>("DeleteOrAddStickers");
     r.add<SendMenuStateToManager, Component>("SendMenuStateToManager");
+    r.add<StickerLibraryTabs, Component>("StickerLibraryTabs");
     r.add<PhotoItem, Component>("PhotoItem");
 
     (void)r;
@@ -64,6 +74,9 @@ void resetStatics() {
     WorkspaceItem::resetStatics();
     Workspace::mouseDown = false;
     ItemContainer::textCounter = 0;
+
+    // --- stickers, texts, sticker library, free photo item ---
+    StickerLibraryTabs::openPage = 0;
 }
 
 }  // namespace gz::workspace

@@ -55,27 +55,18 @@ TEST_F(WritersTest, TheTurnedSpriteLandsOnASquareOfOneAndAHalfItsLargerSide) {
     EXPECT_TRUE(near(*quarter, 75, 85, {250, 250, 1}));
 }
 
-TEST_F(WritersTest, PixelsOfTheMarkerColourCountAsEmpty) {
-    // A black dot with filled neighbours takes its left neighbour's colour; a black bar ends
-    // transparent. With white as the marker, black stays and white goes instead.
+TEST_F(WritersTest, BlackPixelsOfTheSpriteSurviveTheTurn) {
     Ref<Picture> source = halves(20, 20, {90, 90, 90, 255}, {90, 90, 90, 255});
-    source->setPixel32(5, 5, {0, 0, 0, 255});
     for (int x = 10; x < 14; ++x) source->setPixel32(x, 12, {0, 0, 0, 255});
-    source->setPixel32(3, 15, {255, 255, 255, 255});
     source->apply();
-
-    Ref<Picture> black = turned(source, 0);
-    ASSERT_TRUE(black);
     // Source (j, i) lands on (j + 5, i + 5) at angle 0 (side 30, centres 15 and 10).
-    EXPECT_EQ(black->getPixel32(10, 10), Color32(90, 90, 90)) << "the dot is filled";
-    EXPECT_EQ(black->getPixel32(16, 17).a, 0) << "the bar is a hole";
-    EXPECT_TRUE(near(*black, 8, 20, {255, 255, 255}));
-
-    Ref<Picture> white = turned(source, 0, {1, 1, 1, 1});
-    ASSERT_TRUE(white);
-    EXPECT_EQ(white->getPixel32(16, 17), Color32(0, 0, 0));
-    EXPECT_FALSE(near(*white, 8, 20, {255, 255, 255})) << "white counts as empty";
-    EXPECT_EQ(white->getPixel32(0, 0).a, 0) << "the empty border still ends transparent";
+    for (Color marker : {Color{0, 0, 0, 1}, Color{1, 1, 1, 1}}) {
+        Ref<Picture> out = turned(source, 0, marker);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(near(*out, 16, 17, {0, 0, 0, 255})) << "a black bar stays black";
+        EXPECT_EQ(out->getPixel32(10, 10), Color32(90, 90, 90));
+        EXPECT_EQ(out->getPixel32(0, 0).a, 0) << "what the turn never reached ends transparent";
+    }
 }
 
 TEST_F(WritersTest, TheCameraWriterRendersAtTenTimesTheScreen) {

@@ -75,6 +75,26 @@ TEST_F(SceneFlow, GoingBackWithoutAKnownPreviousSceneStaysAndSaysSo) {
     }
 }
 
+TEST_F(SceneFlow, RunningASceneThatDoesNotExistStaysAndSaysSo) {
+    const std::pair<const char*, const char*> cases[] = {{"", "No scene name given"},
+                                                         {"store/nowhere", "No scene named \"store/nowhere\""}};
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        loadScene("store/a");
+        facade().runScene("store/b");
+        step();
+        Node* leaving = scene().find("Leaving");
+        ASSERT_NE(leaving, nullptr);
+        facade().runScene(name);
+        step(2);
+        EXPECT_EQ(scene().name, "store/b");
+        EXPECT_EQ(store().previousScene, "store/a");
+        EXPECT_FALSE(leaving->activeSelf()) << "the change is not announced";
+        EXPECT_EQ(linesContaining(message), 1u);
+        Log::clear();
+    }
+}
+
 TEST_F(SceneFlow, TheRememberedSceneIsReturnedToAndStaysRemembered) {
     loadScene("store/a");
     facade().rememberScene();

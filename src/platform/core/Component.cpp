@@ -11,6 +11,7 @@ Engine& Component::engine() const { return *Engine::current(); }
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled || isDestroyed()) return;
     enabled_ = enabled;
+    redraw::mark();
     syncActivation();
 }
 

@@ -16,6 +16,7 @@ bool Node::live(const Component* c) { return c && !c->isDestroyed(); }
 void Node::setActive(bool active) {
     if (activeSelf_ == active || isDestroyed()) return;
     activeSelf_ = active;
+    redraw::mark();
     std::vector<Component*> changed;
     refreshHierarchyActive(&changed);
     // Hooks may change the tree again; each component reports only its own current state.
@@ -28,6 +29,7 @@ void Node::refreshHierarchyActive(std::vector<Component*>* changed) {
     bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
     bool was = activeInHierarchy_;
     activeInHierarchy_ = now;
+    if (was && !now) ++deactivations_;
     if (changed && now != was)
         for (auto& c : components_)
             if (!c->isDestroyed() && c->enabled()) changed->push_back(c.get());
@@ -82,6 +84,7 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     Vec3 ws = transform.lossyScale();
     std::unique_ptr<Node> owned = parent_ ? parent_->release(this) : scene_->releaseRoot(this);
     if (!owned) return;
+    redraw::mark();
     if (newParent) {
         owned->parent_ = newParent;
         newParent->children_.push_back(std::move(owned));
@@ -106,6 +109,7 @@ void Node::setSiblingIndex(size_t index) {
     size_t cur = siblingIndex();
     if (index >= list.size()) index = list.size() - 1;
     if (cur == index) return;
+    redraw::mark();
     std::unique_ptr<Node> owned = std::move(list[cur]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(owned));
@@ -118,6 +122,7 @@ Node* Node::createChild(std::string childName) {
     raw->scene_ = scene_;
     raw->activeInHierarchy_ = activeInHierarchy_;
     children_.push_back(std::move(owned));
+    redraw::mark();
     return raw;
 }
 
@@ -125,6 +130,7 @@ void Node::adoptChild(std::unique_ptr<Node> child) {
     child->parent_ = this;
     child->setSceneRecursive(scene_);
     children_.push_back(std::move(child));
+    redraw::mark();
 }
 
 void Node::setSceneRecursive(Scene* s) {
@@ -136,6 +142,7 @@ void Node::attach(std::unique_ptr<Component> c, bool runHooks) {
     Component* raw = c.get();
     raw->setNode(this);
     components_.push_back(std::move(c));
+    redraw::mark();
     if (!runHooks) return;
     Ref<Component> ref(raw);
     raw->onCreate();
@@ -180,6 +187,7 @@ void Node::markSubtreeDestroyed() {
 }
 
 void Node::noteComponentDestroyed() {
+    redraw::mark();
     for (Node* p = this; p; p = p->parent_) p->destroyedParts_ = true;
     if (scene_) scene_->noteDestroyed();
 }

@@ -33,6 +33,8 @@ public:
     // Active flags.
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Counts the times the node left the active hierarchy; timed routines end when it moves on.
+    uint32_t deactivationCount() const { return deactivations_; }
     void setActive(bool active);
 
     // Tree.
@@ -139,6 +141,7 @@ private:
     bool activeInHierarchy_ = true;
     bool keepOnLoad_ = false;
     bool destroyedParts_ = false;
+    uint32_t deactivations_ = 0;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

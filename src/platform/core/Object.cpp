@@ -5,6 +5,10 @@ namespace {
 uint64_t nextObjectId = 1;
 }
 
+void ControlBlock::release() {
+    if (--refs == 0 && !objectAlive) delete this;
+}
+
 Object::Object() : id_(nextObjectId++), block_(new ControlBlock) { block_->object = this; }
 
 Object::~Object() {

@@ -6,6 +6,7 @@
 // it and every Ref reads none. The block also counts the Refs held to it; the resource sweep frees
 // resources that no Ref reaches. All of this runs on the main thread only, so the count is plain.
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -19,9 +20,9 @@ struct ControlBlock {
     Object* object = nullptr;  // none once destroyed
     uint32_t refs = 0;         // Refs held to this block
     bool objectAlive = true;   // the object itself still holds the block
-    void release() {
-        if (--refs == 0 && !objectAlive) delete this;
-    }
+    // Out of line: where a caller still holds another Ref to the block, the compiler cannot see that
+    // the count stays above zero and would warn about a use after the delete it cannot rule out.
+    void release();
 };
 
 class Object {
@@ -81,8 +82,15 @@ public:
     }
 
     T* get() const { return block_ && block_->object ? static_cast<T*>(block_->object) : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through an empty or destroyed reference is a fault in the caller: test `if (ref)` first.
+    T* operator->() const {
+        assert(get() && "-> through an empty Ref");
+        return get();
+    }
+    T& operator*() const {
+        assert(get() && "* through an empty Ref");
+        return *get();
+    }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator!=(const Ref& o) const { return get() != o.get(); }

@@ -10,13 +10,18 @@ std::vector<std::unique_ptr<Resource>>& Resources::all() {
     return list;
 }
 
+std::vector<std::unique_ptr<Resource>>& Resources::destroyed() {
+    static std::vector<std::unique_ptr<Resource>> list;
+    return list;
+}
+
 Resource::Resource() = default;
 
 void Resource::destroy() {
     if (isDestroyed()) return;
     markDestroyed();
     onDestroyResource();
-    Resources::remove(this);  // deletes this
+    Resources::remove(this);
 }
 
 void Resources::add(std::unique_ptr<Resource> r) { all().push_back(std::move(r)); }
@@ -26,10 +31,10 @@ void Resources::remove(Resource* r) {
     // Newer resources are the likeliest to go first, so search from the back.
     for (size_t i = list.size(); i-- > 0;) {
         if (list[i].get() == r) {
-            std::unique_ptr<Resource> dying = std::move(list[i]);
+            destroyed().push_back(std::move(list[i]));
             list[i] = std::move(list.back());
             list.pop_back();
-            return;  // `dying` releases its own Refs (a sprite's picture) as it goes
+            return;
         }
     }
 }
@@ -61,6 +66,15 @@ size_t Resources::liveCount(const char* typeName) {
 
 void Resources::destroyAll() {
     while (!all().empty()) all().back()->destroy();
+    reclaimDestroyed();
 }
+
+void Resources::reclaimDestroyed() {
+    // Deleting one may release Refs that others hold (none by now: payloads went at destroy time).
+    std::vector<std::unique_ptr<Resource>> doomed;
+    doomed.swap(destroyed());
+}
+
+size_t Resources::destroyedWaiting() { return destroyed().size(); }
 
 }  // namespace gz

@@ -12,6 +12,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
 
 namespace gz {
 
@@ -49,7 +50,7 @@ void toData(const nlohmann::ordered_json& j, Data& d) {
             d.kind = Data::Kind::Object;
             d.members.reserve(j.size());
             for (auto it = j.begin(); it != j.end(); ++it) {
-                d.members.emplace_back(it.key(), Data{});
+                d.members.push_back({it.key(), Data{}});
                 toData(it.value(), d.members.back().second);
             }
             break;
@@ -71,15 +72,12 @@ bool isComment(const std::string& key) { return key == "comment" || (!key.empty(
 }  // namespace
 
 bool SceneLoader::parse(const std::string& text, Data& out, std::string& error) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        try {
-            (void)nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& e) {
-            error = e.what();
-            return false;
-        }
-        error = "invalid JSON";
+    nlohmann::ordered_json j;
+    try {
+        j = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors and numbers no double holds (1e400) alike.
+        error = e.what();
         return false;
     }
     toData(j, out);
@@ -516,7 +514,7 @@ struct SceneLoader::Impl : LoadContext {
         if (const Data* cam = doc->find("camera")) {
             // The main camera: a node in front of the scene looking along +z.
             auto camData = std::make_unique<Data>(*cam);
-            camData->members.insert(camData->members.begin(), {"type", Data::ofText("Camera")});
+            camData->members.insert(camData->members.begin(), {"type", Data{Data::Kind::String, false, 0, false, "Camera", {}, {}}});
             auto node = std::make_unique<Node>("Main Camera");
             node->transform.setLocalPosition({0, 0, -10});
             Data list;
@@ -572,6 +570,14 @@ bool SceneLoader::loadScene(const std::string& file, Scene& scene) {
     return errors_.empty();
 }
 
+bool SceneLoader::buildScene(const std::string& file, Scene& scene) {
+    errors_.clear();
+    Impl impl(*this, scene);
+    auto roots = impl.buildScene(file);
+    for (Node* r : roots) r->refreshHierarchyActive(nullptr);
+    return errors_.empty();
+}
+
 Node* SceneLoader::instantiatePrefab(const std::string& file, Scene& scene, Node* parent) {
     errors_.clear();
     Impl impl(*this, scene);
@@ -595,6 +601,34 @@ bool SceneLoader::check(const std::string& file, Scene& scratch) {
     return errors_.empty();
 }
 
+namespace {
+
+// Every call of runScene with a literal argument must name a scene that exists, in the checked
+// folder or in the engine's scene folders.
+void checkSceneNames(const Data& d, const std::string& path, const std::string& dir, const std::string& file,
+                     std::vector<std::string>& errors) {
+    if (d.isObject()) {
+        const Data* call = d.find("call");
+        const Data* arg = d.find("arg");
+        if (call && call->isString() && arg && arg->isString()) {
+            const std::string& c = call->text;
+            bool isRunScene = c.size() >= 9 && c.compare(c.size() - 9, 9, ".runScene") == 0;
+            std::error_code ec;
+            bool exists = !arg->text.empty() && arg->text.find("..") == std::string::npos &&
+                          (std::filesystem::is_regular_file(std::filesystem::path(dir) / (arg->text + ".json"), ec) ||
+                           Engine::current()->scenes().exists(arg->text));
+            if (isRunScene && !exists)
+                errors.push_back(file + ": " + path + ".arg: no scene named \"" + arg->text + "\"");
+        }
+        for (auto& [k, v] : d.members) checkSceneNames(v, path.empty() ? k : path + "." + k, dir, file, errors);
+    } else if (d.isArray()) {
+        for (size_t i = 0; i < d.items.size(); ++i)
+            checkSceneNames(d.items[i], path + "[" + std::to_string(i) + "]", dir, file, errors);
+    }
+}
+
+}  // namespace
+
 int lintScenes(const std::string& dir) {
     std::unique_ptr<Engine> own;
     if (!Engine::current()) own = std::make_unique<Engine>(EngineOptions{540, 960, 1.0 / 60, {dir}});
@@ -610,7 +644,15 @@ int lintScenes(const std::string& dir) {
         Scene scratch(engine);
         SceneLoader loader;
         loader.check(f, scratch);
-        for (auto& e : loader.errors()) {
+        std::vector<std::string> found = loader.errors();
+        std::string text, err;
+        Data doc;
+        if (readFile(f, text) && SceneLoader::parse(text, doc, err)) {
+            std::error_code rec;
+            std::string label = std::filesystem::relative(f, dir, rec).string();
+            checkSceneNames(doc, "", dir, rec ? f : label, found);
+        }
+        for (auto& e : found) {
             std::cout << e << "\n";
             ++errors;
         }

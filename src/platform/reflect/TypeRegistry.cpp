@@ -1,6 +1,11 @@
+#include "platform/core/Redraw.h"
 #include "platform/reflect/TypeRegistry.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cmath>
 
 #include "platform/core/Log.h"
 
@@ -90,15 +95,106 @@ bool FieldTraits<Color>::read(const Data& d, Color& out, LoadContext&, std::stri
     }
     float v[4] = {0, 0, 0, 1};
     if (!fieldio::numbers(d, v, 3, 4, err)) return false;
-    bool bytes = false;
-    for (float x : v)
-        if (x > 1.0f) bytes = true;
+    // Whole numbers above 1 are 8-bit channels ([13, 17, 23]); a number written with a fraction
+    // makes the colour a float one, where anything above 1 is a slip, not a byte.
+    bool bytes = false, floats = false;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        if (v[i] < 0.0f) {
+            err = "colour component [" + std::to_string(i) + "] is below 0";
+            return false;
+        }
+        if (v[i] > 1.0f) bytes = true;
+        if (!d.items[i].integral) floats = true;
+    }
+    if (bytes && floats) {
+        err = "float colour component above 1 (write 0..1 floats, or whole numbers 0..255)";
+        return false;
+    }
     if (bytes) {
+        for (size_t i = 0; i < d.items.size(); ++i)
+            if (v[i] > 255.0f) {
+                err = "colour component [" + std::to_string(i) + "] is above 255";
+                return false;
+            }
         if (d.items.size() == 3) v[3] = 255;
         for (float& x : v) x /= 255.0f;
     }
     out = {v[0], v[1], v[2], v[3]};
     return true;
+}
+
+bool FieldTraits<Color>::write(const Color& v, Data& d, WriteContext&, std::string& err) {
+    for (float c : {v.r, v.g, v.b, v.a})
+        if (!std::isfinite(c) || c < 0.0f || c > 1.0f) {
+            err = "colour components outside 0..1 have no written form";
+            return false;
+        }
+    d = fieldio::arrayData({v.r, v.g, v.b, v.a});
+    return true;
+}
+
+void writeEnum(int32_t v, const std::type_info& t, Data& d) {
+    if (const EnumDesc* e = TypeRegistry::global().findEnum(t))
+        for (auto& [name, value] : e->values)
+            if (value == v) {
+                d = fieldio::textData(name);
+                return;
+            }
+    d = fieldio::numberData(v, true);
+}
+
+bool writeEventCalls(const EventBase& ev, Data& d, WriteContext& ctx, std::string& err) {
+    d = Data{};
+    d.kind = Data::Kind::Array;
+    for (size_t i = 0; i < ev.calls.size(); ++i) {
+        const BoundCall& c = ev.calls[i];
+        // A call whose target is gone is skipped when the event runs, so it is left out here.
+        if (!c.target || !c.method) continue;
+        std::string where = "[" + std::to_string(i) + "]";
+        std::string target = ctx.refFor(*c.target);
+        if (target.empty()) {
+            err = where + ".call: the target has no name a file can use";
+            return false;
+        }
+        Data call;
+        call.kind = Data::Kind::Object;
+        call.members.push_back({"call", fieldio::textData(target + "." + c.method->name)});
+        if (c.hasArgument) {
+            Data arg;
+            const Value& v = c.argument;
+            if (auto* b = std::get_if<bool>(&v)) {
+                arg.kind = Data::Kind::Bool;
+                arg.boolean = *b;
+            } else if (auto* n = std::get_if<int32_t>(&v)) {
+                arg = fieldio::numberData(*n, true);
+            } else if (auto* f = std::get_if<float>(&v)) {
+                arg = fieldio::numberData(*f);
+            } else if (auto* t = std::get_if<std::string>(&v)) {
+                arg = fieldio::textData(*t);
+            } else if (auto* r = std::get_if<Ref<Object>>(&v); r && *r) {
+                std::string ref = ctx.refFor(**r);
+                if (ref.empty()) {
+                    err = where + ".arg: the argument has no name a file can use";
+                    return false;
+                }
+                arg = fieldio::textData(ref);
+            }
+            call.members.push_back({"arg", std::move(arg)});
+        }
+        d.items.push_back(std::move(call));
+    }
+    return true;
+}
+
+std::string readableTypeName(const std::type_info& t) {
+    if (const TypeDesc* desc = TypeRegistry::global().find(t)) return desc->name;
+    int status = 0;
+    char* plain = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : t.name();
+    std::free(plain);
+    for (const std::string ns : {"gz::"})
+        for (size_t at; (at = name.find(ns)) != std::string::npos;) name.erase(at, ns.size());
+    return name;
 }
 
 bool readEnum(const Data& d, const std::type_info& t, int32_t& out, std::string& err) {
@@ -218,6 +314,7 @@ bool EventBase::addCall(Object* target, const std::string& methodName, Value fix
 
 void EventBase::invokeCalls(const Value* own) const {
     if (calls.empty()) return;
+    redraw::mark();  // bound methods write fields that may be drawn
     // A call may change the scene (and this event's owner) under us: run over a copy.
     std::vector<BoundCall> copy = calls;
     static const Value none;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Redraw.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LayoutRect.h"
@@ -110,7 +111,7 @@ void TextInput::setText(std::string t) {
 }
 
 void TextInput::sync() {
-    if (TextLabel* l = label()) l->text = text;
+    if (TextLabel* l = label()) l->setText(text);
     if (placeholder && placeholder->activeSelf() != text.empty()) placeholder->setActive(text.empty());
 }
 
@@ -124,6 +125,12 @@ void TextInput::onFrame() {
         bool inside = cam && rect && rect->containsWorld(cam->screenToWorld(in.pointer).xy());
         if (inside) focus();
         else unfocus();
+    }
+    // The caret blinks: the frame changes when its phase does.
+    const bool caretOn = focused_ && std::fmod(engine().time() - focusTime_, 1.0) < 0.5;
+    if (caretOn != caretShown_) {
+        caretShown_ = caretOn;
+        redraw::mark();
     }
     if (!focused_) {
         sync();

@@ -58,6 +58,7 @@ private:
     bool focused_ = false;
     size_t caret_ = std::string::npos;  // npos: at the end
     double focusTime_ = 0;
+    bool caretShown_ = false;  // as last drawn
 };
 
 }  // namespace gz

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/Resource.h"
 #include "platform/input/PointerDispatch.h"
 #include "platform/scene/SceneManager.h"
 
@@ -34,6 +35,7 @@ Engine* Engine::current() { return currentEngine; }
 void Engine::setScreenSize(int w, int h) {
     options_.screenWidth = std::max(1, w);
     options_.screenHeight = std::max(1, h);
+    redraw::mark();
 }
 
 Viewpoint* Engine::mainView() const {
@@ -63,26 +65,32 @@ void Engine::runStarts() {
     }
 }
 
-static void frameNode(Node& n) {
+static void collectFrameHooks(Node& n, std::vector<Ref<Component>>& out) {
     if (n.isDestroyed() || !n.activeInHierarchy()) return;
-    // Indices, not iterators: hooks may add components and children while we walk.
-    for (size_t i = 0; i < n.components().size(); ++i) {
-        Component* c = n.components()[i].get();
-        if (c->started() && c->isActiveAndEnabled()) c->onFrame();
-        if (n.isDestroyed() || !n.activeInHierarchy()) return;
-    }
-    for (size_t i = 0; i < n.childCount(); ++i) frameNode(*n.child(i));
+    for (auto& c : n.components())
+        if (c->started() && c->isActiveAndEnabled()) out.emplace_back(c.get());
+    for (auto& ch : n.children()) collectFrameHooks(*ch, out);
 }
 
 void Engine::runFrames() {
-    auto& roots = scene_->roots();
-    for (size_t i = 0; i < roots.size(); ++i) frameNode(*roots[i]);
+    // The list is taken before any hook runs: hooks may move, add or destroy nodes, and each
+    // component that was active when the phase began gets its onFrame exactly once. Components added
+    // or activated by a hook start next frame; those destroyed or deactivated by one are skipped.
+    frameHooks_.clear();
+    for (auto& root : scene_->roots()) collectFrameHooks(*root, frameHooks_);
+    for (auto& c : frameHooks_)
+        if (c && c->isActiveAndEnabled()) c->onFrame();
+    frameHooks_.clear();
 }
 
 void Engine::frame(const InputState& input, double wallDelta) {
     Engine* saved = currentEngine;
     currentEngine = this;
     input_ = input;
+    // Input handlers may write drawing fields directly; a frame with input is drawn anew.
+    if (input.pointerDown || input.pointerUp || input.pointerHeld || input.motion != Vec2{} || !input.touches.empty() ||
+        !input.keysDown.empty() || !input.text.empty())
+        redraw::mark();
     double dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : wallDelta;
     deltaTime_ = static_cast<float>(dt);
     if (frameCount_ > 0) time_ += dt;
@@ -97,6 +105,7 @@ void Engine::frame(const InputState& input, double wallDelta) {
     routines_.run(time_);
     if (renderStage) renderStage->renderFrame(*this);
     scene_->reclaimDestroyed();
+    Resources::reclaimDestroyed();
     ++frameCount_;
     currentEngine = saved ? saved : this;
 }

@@ -116,6 +116,7 @@ private:
     uint64_t frameCount_ = 0;
     bool quitRequested_ = false;
     std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> frameHooks_;
     std::vector<Ref<Viewpoint>> views_;
     Engine* previous_ = nullptr;
 };

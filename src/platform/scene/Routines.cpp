@@ -6,15 +6,20 @@
 
 namespace gz {
 
+static uint32_t deactivationsOf(const Component* owner) {
+    return owner && owner->node() ? owner->node()->deactivationCount() : 0;
+}
+
 Routines::Id Routines::wait(Component* owner, float seconds, std::function<void()> action) {
-    Item it{nextId_++, Ref<Component>(owner), now_ + std::max(0.0f, seconds), -1.0f, std::move(action), {}};
+    Item it{nextId_++, Ref<Component>(owner), deactivationsOf(owner), now_ + std::max(0.0f, seconds), -1.0f,
+            std::move(action), {}};
     items_.push_back(std::move(it));
     return items_.back().id;
 }
 
 Routines::Id Routines::repeat(Component* owner, float interval, std::function<bool()> step) {
-    Item it{nextId_++, Ref<Component>(owner), now_ + std::max(0.0f, interval), std::max(0.0f, interval), {},
-            std::move(step)};
+    Item it{nextId_++, Ref<Component>(owner), deactivationsOf(owner), now_ + std::max(0.0f, interval),
+            std::max(0.0f, interval), {}, std::move(step)};
     items_.push_back(std::move(it));
     return items_.back().id;
 }
@@ -27,13 +32,13 @@ void Routines::stopAll(const Component* owner) {
     std::erase_if(items_, [owner](const Item& i) { return i.owner.get() == owner; });
 }
 
-static bool dead(const Routines::Id&, const Ref<Component>& owner) {
-    Component* c = owner.get();
-    return !c || !c->node() || !c->node()->activeInHierarchy();
+bool Routines::dead(const Item& i) {
+    Component* c = i.owner.get();
+    return !c || !c->node() || !c->node()->activeInHierarchy() || c->node()->deactivationCount() != i.deactivations;
 }
 
 void Routines::prune() {
-    std::erase_if(items_, [](const Item& i) { return dead(i.id, i.owner); });
+    std::erase_if(items_, [](const Item& i) { return dead(i); });
 }
 
 void Routines::run(double now) {
@@ -45,7 +50,7 @@ void Routines::run(double now) {
         if (i.due <= now + 1e-9) due.push_back(i.id);
     for (Id id : due) {
         auto it = std::find_if(items_.begin(), items_.end(), [id](const Item& i) { return i.id == id; });
-        if (it == items_.end() || dead(it->id, it->owner)) continue;
+        if (it == items_.end() || dead(*it)) continue;
         if (it->interval < 0) {
             auto action = std::move(it->once);
             items_.erase(it);

@@ -1,7 +1,8 @@
 #pragma once
 // Timed routines on the main thread: wait some seconds then act, or act at an interval until done.
 // A routine belongs to a component and stops when that component's node is deactivated or the
-// component is destroyed (checked every frame before anything is due).
+// component is destroyed (checked every frame before anything is due). A deactivation ends it even
+// when the node is active again by the time the check runs.
 
 #include <cstdint>
 #include <functional>
@@ -35,11 +36,13 @@ private:
     struct Item {
         Id id;
         Ref<Component> owner;
+        uint32_t deactivations;  // the owner node's count when the routine began
         double due;
         float interval;  // < 0: once
         std::function<void()> once;
         std::function<bool()> step;
     };
+    static bool dead(const Item& i);
     std::vector<Item> items_;
     Id nextId_ = 1;
     double now_ = 0;

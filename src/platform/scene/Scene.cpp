@@ -17,6 +17,7 @@ void Scene::adoptRoot(std::unique_ptr<Node> node) {
     node->parent_ = nullptr;
     node->setSceneRecursive(this);
     roots_.push_back(std::move(node));
+    redraw::mark();
 }
 
 std::unique_ptr<Node> Scene::releaseRoot(Node* node) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/input/BoxCollider.h"
+#include "platform/io/SceneWriter.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/EngineFixture.h"
 
@@ -22,6 +25,7 @@ public:
     std::vector<Vec3> points;
     Ref<Node> other;
     Ref<SpriteRenderer> renderer;
+    Ref<Sprite> sprite;
     BoundEvent clicked;
     Event<float> moved;
     std::vector<std::string> calls;
@@ -34,6 +38,7 @@ public:
             .field("points", &Wired::points)
             .field("other", &Wired::other)
             .field("renderer", &Wired::renderer)
+            .field("sprite", &Wired::sprite)
             .field("clicked", &Wired::clicked)
             .field("moved", &Wired::moved)
             .method("hello", &Wired::hello)
@@ -150,6 +155,16 @@ TEST_F(SceneFiles, EachFaultIsAnErrorWithFileAndPath) {
         {R"({"nodes": [ {"name": "A", "prefab": "prefabs/none.json"} ]})",
          "nodes[0].prefab: prefab not found: \"prefabs/none.json\""},
         {R"({"nodes": [ {"name": "A", "position": [1]} ]})", "nodes[0].position: expected an array of 2 to 3 numbers"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "sprite": "@A"} ]} ]})",
+         "nodes[0].components[0].sprite: \"@A\" is not a Sprite"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "tint": [1.5, 0, 0]} ]} ]})",
+         "nodes[0].components[0].tint: float colour component above 1 (write 0..1 floats, or whole numbers 0..255)"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "tint": [255, 0.5, 0]} ]} ]})",
+         "nodes[0].components[0].tint: float colour component above 1 (write 0..1 floats, or whole numbers 0..255)"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "tint": [256, 0, 0]} ]} ]})",
+         "nodes[0].components[0].tint: colour component [0] is above 255"},
+        {R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "tint": [0, -1, 0]} ]} ]})",
+         "nodes[0].components[0].tint: colour component [1] is below 0"},
     };
     for (auto& c : cases) {
         auto errors = check(c.text);
@@ -159,6 +174,53 @@ TEST_F(SceneFiles, EachFaultIsAnErrorWithFileAndPath) {
     auto syntax = check("{ \"nodes\": [ ");
     ASSERT_EQ(syntax.size(), 1u);
     EXPECT_NE(syntax[0].find("parse error"), std::string::npos);
+    // A number no double holds is a fault of the file like any other, not the end of the program.
+    auto huge = check(R"({"nodes": [ {"name": "A", "position": [1e400, 0]} ]})");
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_NE(huge[0].find("number overflow"), std::string::npos) << huge[0];
+}
+
+TEST_F(SceneFiles, ColoursReadAsFloatsOrAsWholeBytes) {
+    const std::pair<const char*, Color> cases[] = {
+        {"[1, 0.5, 0]", Color(1, 0.5f, 0, 1)},
+        {"[1, 1, 1]", Color(1, 1, 1, 1)},
+        {"[255, 0, 0]", Color(1, 0, 0, 1)},
+        {"[0, 0, 0, 51]", Color(0, 0, 0, 0.2f)},
+        {"\"#ff000080\"", Color(1, 0, 0, 128 / 255.0f)},
+    };
+    for (auto& [text, colour] : cases) {
+        std::string file = write("colour.json", std::string(R"({"nodes": [ {"name": "C", "components": [
+            {"type": "TestWired", "tint": )") + text + "} ]} ]}");
+        SceneLoader loader;
+        EXPECT_TRUE(loader.loadScene(file, scene())) << text;
+        Node* n = scene().find("C");
+        ASSERT_NE(n, nullptr);
+        Color got = n->get<Wired>()->tint;
+        EXPECT_NEAR(got.r, colour.r, 1e-6) << text;
+        EXPECT_NEAR(got.g, colour.g, 1e-6) << text;
+        EXPECT_NEAR(got.a, colour.a, 1e-6) << text;
+        n->destroy();
+        step();
+    }
+}
+
+TEST_F(SceneFiles, LintChecksTheScenesThatRunSceneNames) {
+    auto dir = dataDir / "lint";
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "there.json") << R"({"nodes": []})";
+    std::ofstream(dir / "go.json") << R"({"nodes": [ {"name": "A", "components": [ {"type": "TestWired", "clicked": [
+        {"call": "@A#TestWired.say", "arg": "sub/there"},
+        {"call": "@Store#SharedManager.runScene", "arg": "sub/there"},
+        {"call": "@Store#SharedManager.runScene", "arg": "nowhere"},
+        {"call": "@Store#SharedManager.runScene", "arg": ""} ]} ]} ]})";
+    testing::internal::CaptureStdout();
+    int errors = lintScenes(dir.string());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(errors, 3) << out;  // the two names, and the first call on a node this file lacks
+    EXPECT_NE(out.find("go.json: nodes[0].components[0].clicked[2].arg: no scene named \"nowhere\""), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("clicked[3].arg: no scene named \"\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"sub/there\""), std::string::npos) << out;
 }
 
 TEST_F(SceneFiles, ErrorsNameTheFile) {
@@ -168,6 +230,26 @@ TEST_F(SceneFiles, ErrorsNameTheFile) {
     EXPECT_FALSE(loader.check(file, scratch));
     ASSERT_EQ(loader.errors().size(), 1u);
     EXPECT_EQ(loader.errors()[0], file + ": nodes[0].components[0].type: unknown type \"Nope\"");
+}
+
+TEST_F(SceneFiles, ReferencesAreWrittenAsTheLoaderReadsThem) {
+    loadScene("engine/wired");
+    SceneWriter writer;
+    Data d = writer.writeNode(*scene().find("A"));
+    std::string text = SceneWriter::toText(d);
+    // References to nodes outside the written node have no relative name: reported, not guessed.
+    std::vector<std::string> expected = {"A: TestWired.other: this Node has no name a file can use",
+                                         "A: TestWired.renderer: this SpriteRenderer has no name a file can use",
+                                         "A: TestWired.clicked: [2].call: the target has no name a file can use"};
+    EXPECT_EQ(writer.errors(), expected) << text;
+    EXPECT_NE(text.find("\"call\": \"@#TestWired.setSpeed\""), std::string::npos) << text;
+
+    Data whole = writer.writeScene(scene());
+    EXPECT_TRUE(writer.errors().empty()) << writer.errors().front();
+    std::string all = SceneWriter::toText(whole);
+    EXPECT_NE(all.find("\"other\": \"@B/Deep\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"renderer\": \"@B#SpriteRenderer\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"call\": \"@B/Deep.setActive\""), std::string::npos) << all;
 }
 
 }  // namespace gz::test
