@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/Registration.h"
 #include "cutout/CropPolygon.h"
@@ -200,4 +200,3 @@ BENCHMARK(BM_MaskMerge1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gz
-

@@ -62,8 +62,8 @@ TEST_F(MaskBrush, StartShowsPhotoAndAFreshMaskOverTheSameArea) {
     EXPECT_NEAR(a.size.y, 6.25f, 1e-4f) << "fitted to 0.625 of the visible height";
     EXPECT_NEAR(a.size.x, b.size.x, 1e-4f);
     EXPECT_NEAR(a.size.y, b.size.y, 1e-4f);
-    EXPECT_LT(brush->transparentImage->transform.localPosition().z,
-              brush->mainImage->transform.localPosition().z) << "the mask lies in front";
+    EXPECT_LT(brush->transparentImage->transform.localPosition().z, brush->mainImage->transform.localPosition().z)
+        << "the mask lies in front";
 }
 
 TEST_F(MaskBrush, TheMaskOfThisCutIsReusedAndAnotherPhotosIsNot) {
