@@ -50,9 +50,8 @@ TEST_F(StickerItems, TheThirdNamePartDecidesColourNotTheMenuMarker) {
         bool colourable;
     };
     const std::vector<Case> cases = {
-        {"heart_00_1", false, true},
-        {"emoji_1f476_0", true, false},
-        {"shape_1", true, false},  // too few parts: not colourable
+        {"heart_00_1", false, true},  {"emoji_1f476_0", true, false},
+        {"shape_1", true, false},      // too few parts: not colourable
         {"word_1_1_0", false, true},   // later parts do not matter
         {"badge_00_10", true, false},  // "1" exactly
     };

@@ -18,7 +18,9 @@ protected:
         step();
         return text("TextItem" + std::to_string(ItemContainer::textCounter));
     }
-    static int advance(Font& f, char32_t c, int size) { return static_cast<int>(f.advance(c, static_cast<float>(size))); }
+    static int advance(Font& f, char32_t c, int size) {
+        return static_cast<int>(f.advance(c, static_cast<float>(size)));
+    }
 };
 
 TEST_F(TextItems, TheBoxIsTheWidestLinePlusPaddingByTheLineCountAndAtLeastTheLeastWidth) {

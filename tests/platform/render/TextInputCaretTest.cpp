@@ -41,7 +41,7 @@ TEST_F(TextInputCaret, KeysMoveAndEditAtTheCaret) {
         {"abc\nd", {Key::Home, Key::Up}, "|", "|abc\nd"},  // column 0 of the line above
         {"a\nbcd", {Key::Up, Key::Home, Key::Right, Key::Down}, "|", "a\nb|cd"},
         {"żółw", {Key::Left, Key::Left, Key::Left, Key::Left, Key::Left}, ">", ">żółw"},  // stops at the start
-        {"ab", {Key::Right}, "!", "ab!"},                                               // stops at the end
+        {"ab", {Key::Right}, "!", "ab!"},                                                 // stops at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
