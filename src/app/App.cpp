@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Batch.h"
 #include "app/Registration.h"
 #include "app/Soak.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr const char* kHelp = R"(Gramzel: turns a photo into a mock ultrasound picture.
 
 Usage: gramzel [options]
+       gramzel render PHOTO... -o OUT.png [options]   (see gramzel render --help)
 
   --scene NAME          start at this scene (default: the start screen)
   --size WxH            screen size in pixels (default 540x960)
@@ -42,7 +44,7 @@ Usage: gramzel [options]
                           key NAME, type TEXT (\n types a line feed), wait FRAMES,
                           screenshot PATH, expect-scene NAME, expect-log TEXT;
                         key names: left right up down back escape enter backspace
-                          delete tab home end space
+                          delete tab home end space [ ]
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
@@ -257,6 +259,7 @@ int runApp(const AppOptions& options) {
 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "render") return runBatch({args.begin() + 1, args.end()});
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(args, options, error)) {

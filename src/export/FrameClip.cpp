@@ -24,7 +24,8 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
     return g;
 }
 
-Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background) {
+Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
+                       bool apply) {
     const Bounds bounds = background.bounds();
     const float ty = background.transform().position().y;
     std::ostringstream line;
@@ -71,7 +72,7 @@ Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, con
         }
         for (int j = endInside; j < g.width; ++j) copyPixel(j);
     }
-    clipped->apply();
+    if (apply) clipped->apply();
     return clipped;
 }
 
@@ -88,8 +89,15 @@ Ref<Picture> captureComposition(const SpriteRenderer& background) {
     frame->wrap = WrapMode::Clamp;
     Ref<Picture> clipped;
     renderOffscreen(*camera, width, height, [&](const RenderTarget& target) {
-        target.readPixels(*frame, Rect{0, 0, static_cast<float>(width), static_cast<float>(height)}, 0, 0);
-        clipped = clipFrame(*frame, camera->viewHeight(), camera->aspect(), background);
+        const ClipGeometry g = clipGeometry(width, height, camera->viewHeight(), camera->aspect(),
+                                            background.bounds().size, background.transform().position().y);
+        const int x0 = std::clamp(g.offsetX, 0, width - 1), x1 = std::clamp(g.offsetX + g.width - 1, 0, width - 1);
+        const int y0 = std::clamp(g.offsetY, 0, height - 1), y1 = std::clamp(g.offsetY + g.height - 1, 0, height - 1);
+        target.readPixels(*frame,
+                          Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                               static_cast<float>(y1 - y0 + 1)},
+                          x0, y0);
+        clipped = clipFrame(*frame, camera->viewHeight(), camera->aspect(), background, false);
     });
     frame->destroy();
     return clipped;

@@ -27,9 +27,11 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
                           float templateY);
 
 // The template's rectangle of `frame` as an RGB picture (no alpha, no mip levels, linear, trilinear,
-// clamp), applied. Reads beyond the frame's edge take the edge pixel. Writes the template's y to the
-// log, as every clip does. None when the template covers no pixel.
-Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background);
+// clamp), applied unless it is only to be encoded. Reads beyond the frame's edge take the edge
+// pixel. Writes the template's y to the log, as every clip does. None when the template covers no
+// pixel.
+Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
+                       bool apply = true);
 
 // Renders `camera` once into a new target of width x height (no depth buffer), makes it the active
 // target, runs `withTarget`, then points the camera back at the screen, clears the active target and
@@ -48,7 +50,8 @@ void renderOffscreen(Camera& camera, int width, int height, F&& withTarget) {
 }
 
 // Renders the main camera at 1.5 x the screen, clips it to `background` and returns the clipped
-// picture (the caller destroys it); none without a main camera or when nothing is covered.
+// picture, not applied, for encoding (the caller destroys it); none without a main camera or when
+// nothing is covered. Only the part of the frame the clip reads is read back.
 Ref<Picture> captureComposition(const SpriteRenderer& background);
 
 // "yyyyMMddHHmmss.png" of a local time.

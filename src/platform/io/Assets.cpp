@@ -63,6 +63,12 @@ Object* Assets::load(const std::string& rel, const std::type_info& held, std::st
     return o;
 }
 
+std::string Assets::pathOf(const Object& asset) {
+    for (auto& [key, ref] : state().cache)
+        if (ref.get() == &asset) return key.first;
+    return {};
+}
+
 void Assets::clearCache() { state().cache.clear(); }
 
 void AppObjects::add(const std::string& name, Object* object) { state().appObjects[name] = Ref<Object>(object); }
@@ -70,6 +76,12 @@ void AppObjects::remove(const std::string& name) { state().appObjects.erase(name
 Object* AppObjects::find(const std::string& name) {
     auto it = state().appObjects.find(name);
     return it == state().appObjects.end() ? nullptr : it->second.get();
+}
+
+std::string AppObjects::nameOf(const Object& object) {
+    for (auto& [name, ref] : state().appObjects)
+        if (ref.get() == &object) return name;
+    return {};
 }
 
 }  // namespace gz
