@@ -47,7 +47,9 @@ Ref<Picture> LoadStickersToMenu::LoadPNG(const std::string& path) {
     if (!files.exists(path)) return nullptr;
     auto bytes = files.readAllBytes(path);
     if (!bytes) return nullptr;
-    return Picture::decodePng(*bytes);
+    Ref<Picture> picture = Picture::decodePng(*bytes);
+    if (picture) picture->apply();
+    return picture;
 }
 
 void LoadStickersToMenu::onStart() {

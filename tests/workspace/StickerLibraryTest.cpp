@@ -101,6 +101,7 @@ TEST_F(StickerLibrary, OnlyPngFilesWithThreePartsBecomeSelectedEntriesNamedByThe
         auto* r = n->get<SpriteRenderer>();
         ASSERT_TRUE(r && r->sprite);
         EXPECT_EQ(r->sprite->picture()->width(), 3);
+        EXPECT_FALSE(r->sprite->picture()->premultiplied().empty());  // applied, so it shows
     }
     EXPECT_TRUE(scene().find("Menu")->activeSelf());
 }
