@@ -1,7 +1,5 @@
 #include "platform/render/Picture.h"
 
-#include <spng.h>
-#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +14,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Redraw.h"
+#include "platform/render/PngCodec.h"
 
 namespace gz {
 namespace {
@@ -27,11 +26,11 @@ std::atomic<uint64_t> nextVersion{1};
 constexpr uint64_t kMaxDecodePixels = 100'000'000;
 
 // Chosen by measurement on a 1620 x 2880 composition frame (magnified speckle and photo, dark
-// surround): adaptive filtering at zlib's level 6 takes about 630 ms; the Up filter at level 3 with
-// the default strategy takes about 190 ms, deflates as well as level 6 would on the same filtered
-// rows, and the file is 3% larger than the adaptive one. Sub is as fast but 3% larger again, Paeth
-// costs a quarter more time; libspng's own default strategy (filtered) loses 10% at every level.
-constexpr int kDefaultPngLevel = 3;
+// surround), rows filtered with Up: libdeflate's level 5 takes about 95 ms for a file 2.6% smaller
+// than zlib's level 3 gave in 140 ms; levels 6 to 8 cost more and come out no smaller, level 2 is a
+// third faster and 1% larger. Paeth saves nothing at a quarter more time; choosing the filter per row
+// saves 2.5% at two and a half times the cost.
+constexpr int kDefaultPngLevel = 5;
 
 // round(c * a / 255) without a division.
 inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
@@ -85,22 +84,6 @@ inline int clampIndex(int v, int size, WrapMode wrap) {
         return m < 0 ? m + size : m;
     }
     return v < 0 ? 0 : size - 1;
-}
-
-struct SpngDeleter {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
-using SpngPtr = std::unique_ptr<spng_ctx, SpngDeleter>;
-
-void flipRows(std::vector<uint8_t>& pixels, size_t rowBytes, int height) {
-    std::vector<uint8_t> tmp(rowBytes);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = pixels.data() + static_cast<size_t>(top) * rowBytes;
-        uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * rowBytes;
-        std::memcpy(tmp.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, tmp.data(), rowBytes);
-    }
 }
 
 }  // namespace
@@ -317,94 +300,41 @@ void Picture::setFromPremultiplied(const uint32_t* argb, int strideBytes) {
 }
 
 Ref<Picture> Picture::decodePng(std::span<const uint8_t> bytes, std::string* error, bool keepRgb) {
+    return decodePngInto(bytes, keepRgb ? std::optional<PixelFormat>() : PixelFormat::RGBA8, error);
+}
+
+Ref<Picture> Picture::decodePngAs(std::span<const uint8_t> bytes, PixelFormat format, std::string* error) {
+    return decodePngInto(bytes, format, error);
+}
+
+Ref<Picture> Picture::decodePngInto(std::span<const uint8_t> bytes, std::optional<PixelFormat> format,
+                                    std::string* error) {
     auto fail = [error](std::string reason) -> Ref<Picture> {
         if (error) *error = std::move(reason);
         return nullptr;
     };
-    SpngPtr ctx(spng_ctx_new(0));
-    if (!ctx) return fail("out of memory");
-    int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
-    spng_ihdr ihdr{};
-    if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
-    if (rc != 0) return fail(std::string("not a PNG file: ") + spng_strerror(rc));
-    if (static_cast<uint64_t>(ihdr.width) * ihdr.height > kMaxDecodePixels)
-        return fail("image too large: " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height));
-
-    spng_trns trns{};
-    const bool hasAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                          ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(ctx.get(), &trns) == 0;
-    const bool rgb = keepRgb && !hasAlpha;
-    const int fmt = rgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8;
-    size_t size = 0;
-    rc = spng_decoded_image_size(ctx.get(), fmt, &size);
-    if (rc != 0) return fail(std::string("cannot decode PNG: ") + spng_strerror(rc));
-
-    std::vector<uint8_t> pixels(size);
-    rc = spng_decode_image(ctx.get(), pixels.data(), size, fmt, SPNG_DECODE_TRNS);
-    if (rc != 0) return fail(std::string("cannot decode PNG: ") + spng_strerror(rc));
-
-    const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
-    flipRows(pixels, static_cast<size_t>(w) * (rgb ? 3 : 4), h);
-    Ref<Picture> picture = create(w, h, rgb ? PixelFormat::RGB8 : PixelFormat::RGBA8);
-    picture->pixels_ = std::move(pixels);
-    return picture;
-}
-
-Ref<Picture> Picture::decodePngAs(std::span<const uint8_t> bytes, PixelFormat format, std::string* error) {
-    Ref<Picture> decoded = decodePng(bytes, error, format != PixelFormat::RGBA8);
-    if (!decoded || decoded->format() == format) return decoded;
-    const size_t n = static_cast<size_t>(decoded->width_) * decoded->height_, from = decoded->bytesPerPixel();
-    std::vector<uint8_t> out(n * gz::bytesPerPixel(format));
-    const uint8_t* src = decoded->pixels_.data();
-    for (size_t i = 0; i < n; ++i, src += from) {
-        if (format == PixelFormat::A8)
-            out[i] = uint8_t((299u * src[0] + 587u * src[1] + 114u * src[2] + 500u) / 1000u);
-        else
-            std::memcpy(&out[i * 3], src, 3);
-    }
-    Ref<Picture> converted = adopt(decoded->width_, decoded->height_, format, std::move(out));
-    decoded->destroy();
-    return converted;
+    PngReader reader(bytes);
+    // The size a header claims is refused first, whatever else is wrong with the file; two 32-bit
+    // sides multiply without wrapping in 64 unsigned bits.
+    if (uint64_t(reader.width()) * reader.height() > kMaxDecodePixels)
+        return fail("image too large: " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()));
+    if (!reader.ok()) return fail(reader.error());
+    const PixelFormat f = format ? *format : reader.hasAlpha() ? PixelFormat::RGBA8 : PixelFormat::RGB8;
+    const int w = int(reader.width()), h = int(reader.height());
+    const size_t rowBytes = size_t(w) * gz::bytesPerPixel(f);
+    std::vector<uint8_t> pixels(rowBytes * h);
+    // PNG rows come from the top; each lands in its place in our bottom-up store.
+    for (int y = h - 1; y >= 0; --y)
+        if (!reader.readRow(pixels.data() + size_t(y) * rowBytes, f)) return fail(reader.error());
+    return adopt(w, h, f, std::move(pixels));
 }
 
 std::vector<uint8_t> Picture::encodePng(int compressionLevel) const {
     if (width_ <= 0 || height_ <= 0 || pixels_.empty()) return {};
-    SpngPtr ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return {};
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<uint32_t>(width_);
-    ihdr.height = static_cast<uint32_t>(height_);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = format_ == PixelFormat::A8     ? SPNG_COLOR_TYPE_GRAYSCALE
-                      : format_ == PixelFormat::RGB8 ? SPNG_COLOR_TYPE_TRUECOLOR
-                                                     : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    const int level = compressionLevel < 0 ? kDefaultPngLevel : std::min(compressionLevel, 9);
-
-    int rc = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    if (rc == 0) rc = spng_set_ihdr(ctx.get(), &ihdr);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, level);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
-    // Our rows run bottom-up, PNG rows top-down: feed them one at a time from the top.
-    if (rc == 0)
-        rc = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    for (int y = height_ - 1; rc == 0 && y >= 0; --y)
-        rc = spng_encode_row(ctx.get(), pixels_.data() + static_cast<size_t>(y) * rowBytes(), rowBytes());
-    if (rc != SPNG_EOI && rc != 0) {
-        Log::engine(std::string("PNG encoding failed: ") + spng_strerror(rc));
-        return {};
-    }
-    size_t length = 0;
-    int err = 0;
-    void* buffer = spng_get_png_buffer(ctx.get(), &length, &err);
-    if (!buffer || err != 0) {
-        Log::engine(std::string("PNG encoding failed: ") + spng_strerror(err));
-        std::free(buffer);
-        return {};
-    }
-    std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
-    std::free(buffer);
-    return out;
+    const int level = compressionLevel < 0 ? kDefaultPngLevel : std::clamp(compressionLevel, 1, 12);
+    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level);
+    if (png.empty()) Log::engine("PNG encoding failed: out of memory");
+    return png;
 }
 
 }  // namespace gz

@@ -116,7 +116,8 @@ public:
     // Decodes into a chosen format: RGB8 drops alpha; A8 keeps the grey of grey files and the
     // luma (BT.601, rounded) of colour ones.
     static Ref<Picture> decodePngAs(std::span<const uint8_t> bytes, PixelFormat format, std::string* error = nullptr);
-    // RGB8 pictures are written without an alpha channel, A8 ones as 8-bit grey. Empty on failure.
+    // RGB8 pictures are written without an alpha channel, A8 ones as 8-bit grey. `compressionLevel`
+    // runs from 1 (fastest) to 12 (smallest); below 0 picks the export's balance. Empty on failure.
     std::vector<uint8_t> encodePng(int compressionLevel = -1) const;
 
     const char* typeName() const override { return "Picture"; }
@@ -134,6 +135,9 @@ private:
     static constexpr size_t kAppliedKept = 32;
 
     Picture(int width, int height, PixelFormat format, bool mipmaps, std::vector<uint8_t>&& pixels);
+    // None: RGBA8, or RGB8 when the file has no alpha.
+    static Ref<Picture> decodePngInto(std::span<const uint8_t> bytes, std::optional<PixelFormat> format,
+                                      std::string* error);
     void premultiplyRect(const PixelRect& rect);
     void recordApply(const PixelRect& rect);
 
