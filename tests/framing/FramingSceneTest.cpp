@@ -75,7 +75,7 @@ TEST_F(FramingSceneTest, ARatioPickedInTheMenuIsMarkedAndConfirmStoresItsCropAnd
     EXPECT_FALSE(capture) << "the store let go of the framed photo";
     step();
     EXPECT_EQ(scene().name, "CutOut");
-    SpriteRenderer* shown = find("Capture")->get<SpriteRenderer>();
+    SpriteRenderer* shown = find("PhotoArea/Photo")->get<SpriteRenderer>();
     ASSERT_TRUE(shown->sprite);
     EXPECT_EQ(shown->sprite->picture(), crop) << "the next screen shows the crop";
 }
