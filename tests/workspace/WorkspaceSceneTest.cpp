@@ -370,7 +370,7 @@ TEST_F(WorkspaceScene, DeleteRemovesTheSelectedStickerAndEscapeDeselectsBeforeLe
     EXPECT_EQ(store().activeScene, "Workspace");
     shell->key(Key::Back);
     step(3);
-    EXPECT_EQ(store().activeScene, "MainMenu");
+    EXPECT_EQ(store().activeScene, "CutOut") << "back from the workspace goes to the cut-out, whatever came before";
     // The way back wrote the text's record first.
     EXPECT_EQ(store().getTextItemData("TextItem1")->position, (Vec3{0.3f, 0.4f, -0.01f}));
 }
