@@ -275,8 +275,8 @@ TEST_F(WorkspaceScene, HandlesAndOutlineSitOnTheSpriteCornersWhateverTheScale) {
     }
     auto* line = s->findChild("Frame")->get<LineRenderer>();
     ASSERT_TRUE(line);
-    const std::vector<Vec3> expected{{-1, 0.5f, -0.001f}, {1, 0.5f, -0.001f}, {1, -0.5f, -0.001f},
-                                     {-1, -0.5f, -0.001f}, {-1, 0.5f, -0.001f}};
+    const std::vector<Vec3> expected{
+        {-1, 0.5f, -0.001f}, {1, 0.5f, -0.001f}, {1, -0.5f, -0.001f}, {-1, -0.5f, -0.001f}, {-1, 0.5f, -0.001f}};
     EXPECT_EQ(line->positions, expected);
     EXPECT_FALSE(line->useWorldSpace);
 }
