@@ -96,7 +96,6 @@ TEST_F(TextItems, TheKeyboardEditsAtTheCaretAndEnterEndsTheEdit) {
     enterWorkspace();
     TextItem& t = addText();
     auto* input = t.node()->get<TextInput>();
-    input->endEditOnEnter = true;
     shell->type("Cześć");
     shell->key(Key::Left);
     shell->key(Key::Left);
