@@ -444,5 +444,15 @@ TEST_F(WorkspaceEdges, AStickerAddedFromAnEntryIsRecordedSoItsHandlesWork) {
     EXPECT_EQ(store().getStickerItemDataList().size(), 1u);
 }
 
+TEST_F(WorkspaceEdges, TheAddObjectHintShowsOnTheFirstVisitOnly) {
+    enterWorkspace();
+    EXPECT_TRUE(isActive(node("AddObjectHint")));
+    enterWorkspace();
+    EXPECT_FALSE(isActive(node("AddObjectHint")));
+    relaunch();
+    enterWorkspace();
+    EXPECT_FALSE(isActive(node("AddObjectHint")));
+}
+
 }  // namespace
 }  // namespace gz::test
