@@ -96,7 +96,6 @@ TEST_F(TextItems, TheKeyboardEditsAtTheCaretAndEnterEndsTheEdit) {
     enterWorkspace();
     TextItem& t = addText();
     auto* input = t.node()->get<TextInput>();
-    input->endEditOnEnter = true;
     shell->type("Cześć");
     shell->key(Key::Left);
     shell->key(Key::Left);
@@ -130,6 +129,7 @@ TEST_F(TextItems, FontsAreChosenByIdAndAnUnknownIdKeepsTheFont) {
     ASSERT_TRUE(t.text->font);
     EXPECT_EQ(TextItem::fontName(*t.text->font), "script");
     EXPECT_EQ(t.placeHolder->font, t.text->font);
+    EXPECT_EQ(t.node()->findPath("Placeholder/PL")->get<TextLabel>()->font, t.text->font);
     EXPECT_EQ(t.node()->get<SetWidthByText>()->font, t.text->font);
 
     Node* fonts = scene().find("SubMenu/Font");
@@ -167,6 +167,12 @@ TEST_F(TextItems, ColourThenOpacityAreStoredApartAndComeBackTogether) {
     TextItem& back = text(name);
     EXPECT_EQ(back.text->color, Color(c.r, c.g, c.b, 0.5f));
     EXPECT_EQ(back.placeHolder->color, Color(c.r, c.g, c.b, 0.5f));
+    // Both language copies of the placeholder follow, whichever the phone shows.
+    for (const char* lang : {"PL", "EN"}) {
+        SCOPED_TRACE(lang);
+        auto* label = back.node()->findPath(std::string("Placeholder/") + lang)->get<TextLabel>();
+        EXPECT_EQ(label->color, Color(c.r, c.g, c.b, 0.5f));
+    }
     EXPECT_EQ(back.currentColor, "color3");
 }
 
