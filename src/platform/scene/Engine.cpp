@@ -13,6 +13,9 @@ namespace {
 Engine* currentEngine = nullptr;
 }
 
+// Declared with Component; the engine a component runs in is the scene layer's to give.
+Engine& Component::engine() const { return *Engine::current(); }
+
 void Viewpoint::onActivate() { engine().registerView(this); }
 void Viewpoint::onDeactivate() { engine().unregisterView(this); }
 
