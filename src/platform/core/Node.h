@@ -121,7 +121,12 @@ public:
 
     static bool live(const Component* c);
 
-    // --- engine internals ---
+private:
+    // The engine's own entry points (loading, copying, the frame loop), reached through
+    // EngineAccess so that components see only the surface above.
+    friend class EngineAccess;
+    friend class Scene;
+    friend class Component;
     void attach(std::unique_ptr<Component> c, bool runHooks = true);
     void adoptChild(std::unique_ptr<Node> child);  // loader: appends without hooks
     std::unique_ptr<Node> release(Node* child);
@@ -134,9 +139,6 @@ public:
     void activeSelfForLoad(bool active) { activeSelf_ = active; }
     void noteComponentDestroyed();
 
-private:
-    friend class Scene;
-    friend class Component;
     Node* parent_ = nullptr;
     NodeHost* host_ = nullptr;
     bool activeSelf_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/input/PointerDispatch.h"
@@ -63,7 +64,7 @@ void Engine::runStarts() {
         std::vector<Ref<Component>> batch;
         batch.swap(startQueue_);
         for (auto& c : batch)
-            if (c) c->runStart();
+            if (c) EngineAccess::runStart(*c);
     }
 }
 
