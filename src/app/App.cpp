@@ -218,6 +218,8 @@ int runApp(const AppOptions& options) {
     bool headless = options.headless || !DesktopShell::displayAvailable();
     if (!options.headless && headless) std::cerr << "gramzel: no display; running headless\n";
     if (headless) {
+        // Scripts count frames: a photo is in place at the frame its path arrives, as before.
+        Services::current().plugin->awaitLoads = true;
         HeadlessShell shell(engine);
         std::vector<double> times;
         if (!options.frameTimes.empty()) shell.frameTimes = &times;

@@ -153,8 +153,9 @@ Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize) {
     return downscaler.finish();
 }
 
-// The decoded image (rows from the top) becomes the picture's store, its rows turned in place.
-Ref<Picture> toPicture(RgbaImage&& img, bool mipmaps) {
+}  // namespace
+
+Ref<Picture> pictureFromImage(RgbaImage&& img, bool mipmaps) {
     const size_t stride = size_t(img.width) * 4;
     std::vector<uint8_t> swap(stride);
     for (int top = 0, bottom = img.height - 1; top < bottom; ++top, --bottom) {
@@ -166,6 +167,8 @@ Ref<Picture> toPicture(RgbaImage&& img, bool mipmaps) {
     if (picture) picture->apply();
     return picture;
 }
+
+namespace {
 
 Ref<Picture> fail(const std::string& label, const std::string& reason) {
     Log::line("Cannot load image " + label + ": " + reason);
@@ -196,16 +199,24 @@ Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize) {
 Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, const std::string& label, bool mipmaps) {
     auto img = decodeImage(bytes, maxSize);
     if (!img) return fail(label, img.reason());
-    Ref<Picture> picture = toPicture(std::move(*img), mipmaps);
+    Ref<Picture> picture = pictureFromImage(std::move(*img), mipmaps);
     if (!picture) return fail(label, "out of memory");
     return picture;
 }
 
-Ref<Picture> loadImage(const std::string& path, int maxSize, bool mipmaps) {
-    if (path.empty()) return fail("\"\"", "no path given");
+Result<RgbaImage> readImageFile(const std::string& path, int maxSize) {
+    if (path.empty()) return IoError{"no path given"};
     auto bytes = readWholeFile(path, kMaxImportFileBytes);
-    if (!bytes) return fail(path, bytes.reason());
-    return loadImageFromBytes(*bytes, maxSize, path, mipmaps);
+    if (!bytes) return bytes.error();
+    return decodeImage(*bytes, maxSize);
+}
+
+Ref<Picture> loadImage(const std::string& path, int maxSize, bool mipmaps) {
+    auto img = readImageFile(path, maxSize);
+    if (!img) return fail(path.empty() ? "\"\"" : path, img.reason());
+    Ref<Picture> picture = pictureFromImage(std::move(*img), mipmaps);
+    if (!picture) return fail(path, "out of memory");
+    return picture;
 }
 
 Result<std::vector<uint8_t>> encodeJpeg(const RgbaImage& image, int quality) {
