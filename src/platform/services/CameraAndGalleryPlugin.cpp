@@ -188,7 +188,7 @@ std::string trimNewlines(std::string s) {
 
 // Whatever image type the phone asks for, the desktop offers every kind the importer reads.
 std::string patternsFor(const std::string& mimeType) {
-    if (mimeType.empty() || mimeType.rfind("image/", 0) == 0) return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP";
+    if (mimeType.empty() || mimeType.rfind("image/", 0) == 0) return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF";
     return "*";
 }
 
