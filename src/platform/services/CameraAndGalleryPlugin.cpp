@@ -199,7 +199,8 @@ bool asksForImage(const std::string& mimeType) { return mimeType.empty() || mime
 
 // Whatever image type the phone asks for, the desktop offers every kind the importer reads.
 std::string patternsFor(const std::string& mimeType) {
-    if (asksForImage(mimeType)) return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP";
+    if (asksForImage(mimeType))
+        return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF";
     return "*";
 }
 
