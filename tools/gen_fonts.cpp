@@ -1,5 +1,7 @@
 // Copies the app's fonts out of the installed font packages, checking that each one loads.
-// Usage: gramzel-gen-fonts OUT_DIR FONT...
+// An argument ID=FONT is a text item font: it is copied to fonts/text/ID.ttf, so the file's own
+// name is the id the font menu uses ("arial", "script", ...).
+// Usage: gramzel-gen-fonts OUT_DIR (FONT | ID=FONT)...
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,8 +40,21 @@ int main(int argc, char** argv) {
   std::string outDir = argv[1];
   fs::create_directories(outDir + "/fonts");
   Manifest manifest(outDir, "fonts");
+  fs::create_directories(outDir + "/fonts/text");
   for (int i = 2; i < argc; ++i) {
-    fs::path from = argv[i];
+    const std::string arg = argv[i];
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      const std::string id = arg.substr(0, eq);
+      const fs::path from = arg.substr(eq + 1);
+      const std::string rel = "fonts/text/" + id + ".ttf";
+      if (!Font::open(from.string()) || !copyFont(from, outDir + "/" + rel)) {
+        manifest.fail();
+        continue;
+      }
+      manifest.recordFile(rel, "text item font \"" + id + "\": " + from.filename().string());
+      continue;
+    }
+    fs::path from = arg;
     std::string name = from.filename().string();
     if (!Font::open(from.string()) || !copyFont(from, outDir + "/fonts/" + name)) {
       manifest.fail();

@@ -1,9 +1,7 @@
 // White interface icons from the Material Design icon font, named after the font's own icon names.
 // Usage: gramzel-gen-icons OUT_DIR MaterialIcons-Regular.ttf _variables.scss
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "glyphs.h"
@@ -38,6 +36,10 @@ constexpr IconUse kIcons[] = {
     {"flip", "mirror item"},
     {"content_copy", "duplicate item"},
     {"crop", "frame and crop"},
+    {"zoom_in", "zoom slider: larger end"},
+    {"zoom_out", "zoom slider: smaller end"},
+    {"aspect_ratio", "hint: choose the frame's ratio"},
+    {"pinch", "hint: drag and pinch the photo"},
     {"brush", "mask brush"},
     {"auto_fix_high", "eraser / magic tools"},
     {"image", "photo item, template choice"},
@@ -54,19 +56,6 @@ constexpr IconUse kIcons[] = {
     {"lens", "shutter (shot) button"},
 };
 
-// The package's scss map lists every icon as `"name": hex,`.
-std::map<std::string, char32_t> readCodepoints(const std::string& path) {
-  std::map<std::string, char32_t> out;
-  std::ifstream in(path);
-  std::regex entry(R"re(^\s*"([a-z0-9_]+)"\s*:\s*([0-9a-fA-F]+))re");
-  std::string line;
-  std::smatch m;
-  while (std::getline(in, line))
-    if (std::regex_search(line, m, entry))
-      out[m[1]] = static_cast<char32_t>(std::stoul(m[2], nullptr, 16));
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +65,7 @@ int main(int argc, char** argv) {
   }
   std::string outDir = argv[1];
   auto font = Font::open(argv[2]);
-  auto codepoints = readCodepoints(argv[3]);
+  auto codepoints = readIconCodepoints(argv[3]);
   if (!font || codepoints.empty()) {
     std::fprintf(stderr, "icon font or codepoints missing\n");
     return 1;

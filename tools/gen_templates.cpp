@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kWidth = 1080, kHeight = 1440;
 
+// Curved-array sectors fan out from a virtual apex; linear-array scans are a trapezoid with a flat
+// top and straight, slightly spreading sides.
+enum class Shape { Sector, Trapezoid };
+
 struct Look {
   std::string file;
   std::string use;
@@ -26,6 +30,8 @@ struct Look {
   std::vector<std::string> params;  // left column
   std::vector<std::string> bottom;  // bottom-left block
   std::string mode, date, time;
+  Shape shape = Shape::Sector;
+  float topHalf = 0, bottomHalf = 0;  // trapezoid half widths, pixels
 };
 
 // How strongly tissue at p echoes, before speckle and attenuation.
@@ -70,12 +76,26 @@ void drawSector(Canvas& c, const Look& l) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       Vec p{x + 0.5f, y + 0.5f};
-      Vec d = p - l.apex;
-      float r = length(d), ang = std::atan2(d.x, d.y);
-      float edgeA = l.halfAngle - std::fabs(ang);
-      if (r < l.r0 - 2 || r > l.r1 + 2 || edgeA < -0.01f) continue;
-      // Hard but anti-aliased sector edges, with a thin darker rim on the sides.
-      float cover = clamp01((r - l.r0) + 0.5f) * clamp01(l.r1 - r + 0.5f) * clamp01(edgeA * r + 0.5f);
+      float r, ang, edgeA, cover;
+      if (l.shape == Shape::Sector) {
+        Vec d = p - l.apex;
+        r = length(d);
+        ang = std::atan2(d.x, d.y);
+        edgeA = l.halfAngle - std::fabs(ang);
+        if (r < l.r0 - 2 || r > l.r1 + 2 || edgeA < -0.01f) continue;
+        // Hard but anti-aliased sector edges, with a thin darker rim on the sides.
+        cover = clamp01((r - l.r0) + 0.5f) * clamp01(l.r1 - r + 0.5f) * clamp01(edgeA * r + 0.5f);
+      } else {
+        // Depth straight down from the flat top; "angle" so that depth * angle is the lateral offset.
+        r = p.y - l.apex.y;
+        float t = clamp01((r - l.r0) / (l.r1 - l.r0));
+        float half = mixf(l.topHalf, l.bottomHalf, t);
+        float side = half - std::fabs(p.x - l.apex.x);
+        if (r < l.r0 - 2 || r > l.r1 + 2 || side < -2) continue;
+        cover = clamp01((r - l.r0) + 0.5f) * clamp01(l.r1 - r + 0.5f) * clamp01(side + 0.5f);
+        ang = (p.x - l.apex.x) / std::max(r, 1.f);
+        edgeA = side / std::max(r, 1.f);
+      }
       float depth = r - l.r0;
       float e = echogenicity(l, p, depth, ang, seed);
       // Speckle grains are long along the arcs and short along the beam.
@@ -152,7 +172,8 @@ void drawOverlay(Canvas& c, const Look& l, Ink& ink) {
     return sdf::polygon(p, {{xs - 38, fy - 11}, {xs - 20, fy}, {xs - 38, fy + 11}});
   }, withAlpha(kAccent, 0.95f));
   // Orientation mark at the sector's upper left corner.
-  Vec corner = l.apex + Vec{-std::sin(l.halfAngle), std::cos(l.halfAngle)} * l.r0;
+  Vec corner = l.shape == Shape::Sector ? l.apex + Vec{-std::sin(l.halfAngle), std::cos(l.halfAngle)} * l.r0
+                                        : Vec{l.apex.x - l.topHalf, l.apex.y + l.r0};
   fillShape(c, corner.x - 40, corner.y - 30, corner.x, corner.y, [&](Vec p) {
     return sdf::circle(p, corner + Vec{-20, -14}, 7);
   }, rgb(235, 240, 245, 0.9f));
@@ -203,6 +224,15 @@ int main(int argc, char** argv) {
        3307, {540, 130}, 0.58f, 80, 860, rgb(206, 222, 236), 0.15f, {540, 600}, {280, 210}, 14,
        {"FR 28Hz", "GN 60", "DR 66", "FOC 6.5", "PWR 96%", "HAR"},
        {"GA  12w6d", "CRL 6.8cm", "FHR 158bpm"}, "OB  C6-1", "2024/11/03", "08:17:30"},
+      {"templates/usg_sepia.png", "template: sepia linear-array scan (trapezoid), sac centred at (540,700)",
+       4409, {540, 140}, 0, 110, 980, rgb(232, 196, 146), 0.3f, {540, 700}, {290, 240}, 15,
+       {"FR 24Hz", "GN 52", "DR 70", "FOC 7.5", "PWR 90%", "THI"},
+       {"GA  24w2d", "BPD 5.9cm", "FL  4.4cm"}, "OB  L9-3", "2024/08/21", "11:26:44",
+       Shape::Trapezoid, 330, 450},
+      {"templates/usg_night.png", "template: narrow blue-green deep sector, sac centred at (540,720)",
+       5519, {540, 90}, 0.40f, 130, 990, rgb(150, 220, 214), 0.25f, {540, 720}, {230, 250}, 18,
+       {"FR 30Hz", "GN 64", "DR 60", "FOC 9.0", "PWR 100%", "CRI"},
+       {"GA  33w5d", "AFI 14.1cm", "EFW 2210g"}, "OB  C4-1", "2024/12/02", "19:48:12"},
   };
   Manifest m(argv[1], "templates");
   for (const Look& l : looks) {

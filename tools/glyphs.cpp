@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <cstdio>
+#include <fstream>
+#include <regex>
 #include <vector>
 
 namespace assetgen {
@@ -101,6 +103,43 @@ TextExtent Font::measure(const std::string& utf8, int size) {
     e.descent = std::max(e.descent, (g->metrics.height - g->metrics.horiBearingY) / 64.f);
   }
   return e;
+}
+
+bool Font::hasGlyph(char32_t codepoint) const {
+  return FT_Get_Char_Index(static_cast<FT_Face>(face_), codepoint) != 0;
+}
+
+std::optional<Canvas> Font::colorGlyph(char32_t codepoint) {
+  FT_Face face = static_cast<FT_Face>(face_);
+  if (FT_HAS_FIXED_SIZES(face)) FT_Select_Size(face, 0);
+  FT_UInt index = FT_Get_Char_Index(face, codepoint);
+  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_COLOR | FT_LOAD_RENDER)) return std::nullopt;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) return std::nullopt;
+  Canvas c(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+  // The strike is premultiplied BGRA, rows from the top: the canvas's own layout but for the order.
+  for (unsigned y = 0; y < bm.rows; ++y)
+    for (unsigned x = 0; x < bm.width; ++x) {
+      const unsigned char* p = bm.buffer + y * bm.pitch + x * 4;
+      float* d = c.at(static_cast<int>(x), static_cast<int>(y));
+      d[0] = p[2] / 255.f;
+      d[1] = p[1] / 255.f;
+      d[2] = p[0] / 255.f;
+      d[3] = p[3] / 255.f;
+    }
+  return c;
+}
+
+std::map<std::string, char32_t> readIconCodepoints(const std::string& scssPath) {
+  std::map<std::string, char32_t> out;
+  std::ifstream in(scssPath);
+  std::regex entry(R"re(^\s*"([a-z0-9_]+)"\s*:\s*([0-9a-fA-F]+))re");
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_search(line, m, entry))
+      out[m[1]] = static_cast<char32_t>(std::stoul(m[2], nullptr, 16));
+  return out;
 }
 
 }  // namespace assetgen

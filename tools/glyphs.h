@@ -1,6 +1,7 @@
 // FreeType glyphs and text for the asset generators.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,17 @@ class Font {
   // Draws a UTF-8 line; `x` is the pen start, `baseline` the baseline, both in pixels.
   float drawText(Canvas& c, const std::string& utf8, float x, float baseline, int size, Color col);
   TextExtent measure(const std::string& utf8, int size);
+  bool hasGlyph(char32_t codepoint) const;
+  // A colour glyph (colour bitmap strikes, as colour emoji fonts carry) at the font's first strike
+  // size; none when the font has no colour glyph for the code point.
+  std::optional<Canvas> colorGlyph(char32_t codepoint);
 
  private:
   explicit Font(void* face) : face_(face) {}
   void* face_;  // FT_Face; kept opaque so callers need no FreeType headers
 };
+
+// The icon font package's scss map, which lists every icon as `"name": hex,`.
+std::map<std::string, char32_t> readIconCodepoints(const std::string& scssPath);
 
 }  // namespace assetgen

@@ -70,14 +70,26 @@ void CameraAndGalleryPicker::deliver(const Ref<CameraAndGalleryPicker>& self, Ro
         Log::line("Ignored " + *path + ": the screen that asked for it has closed");
         return;
     }
-    if (road == Road::Sticker)
-        self->storeSticker(maxSize, *path);
-    else
-        self->storePhoto(road, maxSize, *path);
+    self->loadPicked(road, maxSize, *path);
 }
 
-void CameraAndGalleryPicker::storePhoto(Road road, int32_t maxSize, const std::string& path) {
-    Ref<Picture> picture = loadImage(path, maxSize);
+// The picture loads off the main thread; the screen may be left before it arrives.
+void CameraAndGalleryPicker::loadPicked(Road road, int32_t maxSize, const std::string& path) {
+    Ref<CameraAndGalleryPicker> self(this);
+    Services::current().plugin->loadPicture(path, maxSize, [self, road, path](Ref<Picture> picture) {
+        if (!self) {
+            if (picture) picture->destroy();
+            Log::line("Ignored " + path + ": the screen that asked for it has closed");
+            return;
+        }
+        if (road == Road::Sticker)
+            self->stickerLoaded(path, picture);
+        else
+            self->photoLoaded(road, path, picture);
+    });
+}
+
+void CameraAndGalleryPicker::photoLoaded(Road road, const std::string& path, const Ref<Picture>& picture) {
     if (!picture) {
         Log::line("Couldn't load texture from " + path);
         (road == Road::Camera ? cameraCancelledEvent : galleryCancelledEvent).invoke();
@@ -91,8 +103,7 @@ void CameraAndGalleryPicker::storePhoto(Road road, int32_t maxSize, const std::s
     sharedManager->runScene(runSceneAfterSuccess);
 }
 
-void CameraAndGalleryPicker::storeSticker(int32_t maxSize, const std::string& path) {
-    Ref<Picture> picture = loadImage(path, maxSize);
+void CameraAndGalleryPicker::stickerLoaded(const std::string& path, Ref<Picture> picture) {
     if (!picture) {
         Log::line("Couldn't load texture from " + path);
         galleryCancelledEvent.invoke();

@@ -44,8 +44,9 @@ private:
     enum class Road { Camera, Gallery, Sticker };
     static void deliver(const Ref<CameraAndGalleryPicker>& self, Road road, int32_t maxSize,
                         const std::optional<std::string>& path);
-    void storePhoto(Road road, int32_t maxSize, const std::string& path);
-    void storeSticker(int32_t maxSize, const std::string& path);
+    void loadPicked(Road road, int32_t maxSize, const std::string& path);
+    void photoLoaded(Road road, const std::string& path, const Ref<Picture>& picture);
+    void stickerLoaded(const std::string& path, Ref<Picture> picture);
     void startGalleryPick(Road road, int32_t maxSize);
 };
 

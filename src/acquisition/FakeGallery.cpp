@@ -15,8 +15,8 @@ void FakeGallery::describe(TypeInfo<FakeGallery>& t) {
 void FakeGallery::setSpriteformFakeGallery() {
     if (!destination) return;
     // A sprite of its own: whatever later becomes of the shown one leaves the fixed source intact.
-    destination->sprite =
-        source ? Sprite::create(source->picture(), source->rect(), source->pivot(), source->pixelsPerUnit()) : nullptr;
+    destination->setSprite(
+        source ? Sprite::create(source->picture(), source->rect(), source->pivot(), source->pixelsPerUnit()) : nullptr);
     Node* target = destination->node();
     // A fresh collider fits itself to the sprite the node now shows.
     if (auto* old = target->get<BoxCollider>()) old->destroy();

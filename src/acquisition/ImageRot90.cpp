@@ -1,6 +1,6 @@
 #include "acquisition/ImageRot90.h"
 
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/core/Resource.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Sprite.h"
@@ -24,7 +24,7 @@ void ImageRot90::makeRotate() {
 
     Ref<Picture> turned = rotateTexture(*source, PixelFormat::RGBA8);
     turned->compress(true);
-    spriteRenderer->sprite = Sprite::whole(turned);
+    spriteRenderer->setSprite(Sprite::whole(turned));
     source = nullptr;
 
     if (sharedManager) {

@@ -1,6 +1,6 @@
 #include "acquisition/MinatureAndRotate.h"
 
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -15,7 +15,7 @@ void MinatureAndRotate::onStart() {
     if (!renderer || !renderer->sprite || !renderer->sprite->picture()) return;
     Ref<Picture> result = minatureAndRotate(renderer->sprite->picture(), 2, orientation);
     if (!result) return;
-    renderer->sprite = Sprite::whole(result);
+    renderer->setSprite(Sprite::whole(result));
 }
 
 }  // namespace gz

@@ -1,6 +1,6 @@
 #include "acquisition/MinatureImage.h"
 
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -13,7 +13,7 @@ void MinatureImage::onStart() {
     if (!renderer || !renderer->sprite || !renderer->sprite->picture()) return;
     Ref<Picture> small = minature(*renderer->sprite->picture(), 2);
     if (!small) return;
-    renderer->sprite = Sprite::whole(small);
+    renderer->setSprite(Sprite::whole(small));
 }
 
 }  // namespace gz

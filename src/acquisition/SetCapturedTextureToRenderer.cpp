@@ -15,7 +15,7 @@ void SetCapturedTextureToRenderer::setImageToRenderer() {
     if (!renderer || !sharedManager) return;
     Ref<Picture> capture = sharedManager->getCameraCaptureTexture();
     if (!capture) return;
-    renderer->sprite = Sprite::whole(capture);
+    renderer->setSprite(Sprite::whole(capture));
 }
 
 }  // namespace gz

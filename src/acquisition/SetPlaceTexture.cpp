@@ -1,6 +1,6 @@
 #include "acquisition/SetPlaceTexture.h"
 
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "toolkit/VelMenuItem.h"
 

@@ -1,6 +1,6 @@
 #include "acquisition/WebCam.h"
 
-#include "acquisition/PictureTransforms.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/core/Resource.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"

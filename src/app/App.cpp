@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "app/Batch.h"
 #include "app/Registration.h"
+#include "app/Soak.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/io/SceneLoader.h"
@@ -27,6 +30,7 @@ namespace {
 constexpr const char* kHelp = R"(Gramzel: turns a photo into a mock ultrasound picture.
 
 Usage: gramzel [options]
+       gramzel render PHOTO... -o OUT.png [options]   (see gramzel render --help)
 
   --scene NAME          start at this scene (default: the start screen)
   --size WxH            screen size in pixels (default 540x960)
@@ -41,10 +45,11 @@ Usage: gramzel [options]
                           key NAME, type TEXT (\n types a line feed), wait FRAMES,
                           screenshot PATH, expect-scene NAME, expect-log TEXT;
                         key names: left right up down back escape enter backspace
-                          delete tab home end space
+                          delete tab home end space [ ]
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
+  --frame-times PATH    headless: write how long each frame took, in ms, one a line
   --data-dir DIR        persistent data directory (also GRAMZEL_DATA_DIR;
                         default $XDG_DATA_HOME/gramzel)
   --pictures-dir DIR    where gallery albums are saved (default: the pictures folder)
@@ -55,6 +60,9 @@ Usage: gramzel [options]
   --synthetic-cameras   use the two test cameras instead of the machine's
   --threads N           render worker threads (default 2)
   --scenes DIR          scene folder (default: the scenes folder of the source tree)
+  --soak FRAMES         headless: random taps, drags, pinches, keys and text for FRAMES
+                        frames; fails on a hang (a frame over 2 s) or an engine error line
+  --seed N              the soak's random seed (default 1); a failing soak prints it
   --lint-scenes         check every scene and prefab file, print each error, exit 1 on any
   --help                this text
 )";
@@ -117,6 +125,9 @@ bool AppOptions::parse(const std::vector<std::string>& args, AppOptions& o, std:
             o.headless = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) return false;
+            o.headless = true;
         } else if (a == "--scenes") {
             if (!value(o.scenesDir)) return false;
         } else if (a == "--size") {
@@ -131,6 +142,21 @@ bool AppOptions::parse(const std::vector<std::string>& args, AppOptions& o, std:
                 error = "--frames wants a number of frames";
                 return false;
             }
+        } else if (a == "--soak") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.soakFrames) || o.soakFrames < 1) {
+                error = "--soak wants a number of frames";
+                return false;
+            }
+            o.headless = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            int seed = 0;
+            if (!parseInt(v, seed) || seed < 0) {
+                error = "--seed wants a number from 0 up";
+                return false;
+            }
+            o.seed = static_cast<uint32_t>(seed);
         } else if (a == "--threads") {
             if (!value(v)) return false;
             if (!parseInt(v, o.threads) || o.threads < 0 || o.threads > 64) {
@@ -165,7 +191,9 @@ int runApp(const AppOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(so.dataDir, ec);
     Log::setFile(so.dataDir + "/gramzel.log");
-    Services::install(Services::makeDesktop(so));
+    // A soak presses every button at random: the test doubles keep it from opening dialogs, the
+    // camera, links or the share path on the machine it runs on.
+    Services::install(options.soakFrames > 0 ? Services::makeTest(so.dataDir) : Services::makeDesktop(so));
 
     EngineOptions eo;
     eo.screenWidth = options.width;
@@ -190,8 +218,24 @@ int runApp(const AppOptions& options) {
     bool headless = options.headless || !DesktopShell::displayAvailable();
     if (!options.headless && headless) std::cerr << "gramzel: no display; running headless\n";
     if (headless) {
+        // Scripts count frames: a photo is in place at the frame its path arrives, as before.
+        Services::current().plugin->awaitLoads = true;
         HeadlessShell shell(engine);
-        if (!options.script.empty()) {
+        std::vector<double> times;
+        if (!options.frameTimes.empty()) shell.frameTimes = &times;
+        if (options.soakFrames > 0) {
+            Log::setQuiet(true);  // the log file in the data directory keeps every line
+            shell.step();
+            SoakResult soak = runSoak(shell, SoakOptions{options.soakFrames, options.seed});
+            if (soak.failed) {
+                std::cerr << "soak: " << soak.reason << "\nsoak: replay with --scene " << first << " --soak "
+                          << options.soakFrames << " --seed " << options.seed << "\n";
+                code = 1;
+            } else {
+                std::cout << "soak: " << soak.framesRun << " frames on " << first << ", seed " << options.seed
+                          << ", no faults\n";
+            }
+        } else if (!options.script.empty()) {
             std::vector<std::string> errors;
             shell.step();
             if (!shell.runScript(options.script, errors)) {
@@ -202,6 +246,14 @@ int runApp(const AppOptions& options) {
             shell.step(options.frames < 0 ? 3 : std::max(1, options.frames));
         }
         if (!options.screenshot.empty() && !shell.screenshot(options.screenshot)) code = 1;
+        if (!options.frameTimes.empty()) {
+            std::ofstream out(options.frameTimes);
+            for (double ms : times) out << ms << "\n";
+            if (!out) {
+                std::cerr << "gramzel: cannot write " << options.frameTimes << "\n";
+                code = 1;
+            }
+        }
     } else {
         DesktopOptions d;
         d.width = options.width;
@@ -224,6 +276,7 @@ int runApp(const AppOptions& options) {
 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "render") return runBatch({args.begin() + 1, args.end()});
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(args, options, error)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The app: command line, services, engine, the first scene, and the window or the headless loop.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,13 @@ struct AppOptions {
     std::string scene;  // empty: the start screen
     std::string script;
     std::string screenshot;
+    std::string frameTimes;  // headless: each frame's milliseconds, one a line
     std::string scenesDir;
     int width = 540, height = 960;
     int frames = -1;
     int threads = 2;
+    int soakFrames = 0;  // > 0: run the random-input soak for this many frames
+    uint32_t seed = 1;
     ServiceOptions services;
 
     static bool parse(const std::vector<std::string>& args, AppOptions& out, std::string& error);

@@ -169,6 +169,7 @@ void Manager::clearDataForNewProject() {
     stickerItems.clear();
     usgItemData = std::make_shared<UsgItemData>();
     stickerMenuStates = {};
+    usgTemplate.clear();
     Resources::sweep();
 }
 

@@ -45,6 +45,9 @@ public:
     std::map<std::string, StickerItemRecord> stickerItems;
     UsgItemRecord usgItemData = std::make_shared<UsgItemData>();
     std::map<std::string, Vec3> stickerMenuStates;
+    // The ultrasound template the workspace shows for this project (its picture path); empty: the
+    // workspace's default.
+    std::string usgTemplate;
 
     // The current scene's hint pop-ups, copied in by its facade when it starts.
     Ref<Node> popUpRubber;
@@ -102,6 +105,9 @@ public:
     void addStickerMenuState(const std::string& name, const Vec3& state);
     // (0, 0, 0) for a menu never stored.
     Vec3 getStickerMenuState(const std::string& name) const;
+
+    void setUsgTemplate(const std::string& path) { usgTemplate = path; }
+    const std::string& getUsgTemplate() const { return usgTemplate; }
 
     // --- project and housekeeping ---
     // Empties the project: slots (but not the mask), scene names, item tables and menu states.

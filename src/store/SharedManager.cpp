@@ -150,6 +150,12 @@ Vec3 SharedManager::getStickerMenuState(const std::string& name) const {
     return manager ? manager->getStickerMenuState(name) : Vec3{0, 0, 0};
 }
 
+void SharedManager::setUsgTemplate(const std::string& path) {
+    if (manager) manager->setUsgTemplate(path);
+}
+
+std::string SharedManager::getUsgTemplate() const { return manager ? manager->getUsgTemplate() : std::string(); }
+
 // --- project ---
 
 void SharedManager::clearDataForNewProject() {

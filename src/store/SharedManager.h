@@ -68,6 +68,10 @@ public:
     void addStickerMenuState(const std::string& name, const Vec3& state);
     Vec3 getStickerMenuState(const std::string& name) const;
 
+    void setUsgTemplate(const std::string& path);
+    // Empty without a store.
+    std::string getUsgTemplate() const;
+
     // --- project ---
     void clearDataForNewProject();
     void load();

@@ -37,13 +37,13 @@ void Button::init() {
 void Button::onActivate() {
     init();
     activate = false;
-    if (buttonRenderer) buttonRenderer->sprite = normalSprite;
+    if (buttonRenderer) buttonRenderer->setSprite(normalSprite);
 }
 
 void Button::setIsEnabled(bool enabled) {
     selected = false;
     isEnabled = enabled;
-    if (normalSprite && buttonRenderer) buttonRenderer->sprite = normalSprite;
+    if (normalSprite && buttonRenderer) buttonRenderer->setSprite(normalSprite);
     frameStep();
 }
 
@@ -100,7 +100,7 @@ void Button::refreshLook() {
     }
     if (!buttonRenderer) return;
     const Ref<Sprite>& want = selected ? selectedSprite : normalSprite;
-    if (buttonRenderer->sprite != want) buttonRenderer->sprite = want;
+    buttonRenderer->setSprite(want);
 }
 
 }  // namespace gz

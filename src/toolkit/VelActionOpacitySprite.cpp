@@ -15,11 +15,11 @@ void VelActionOpacitySprite::captureStartValue() {
 
 void VelActionOpacitySprite::actionPercentProgress(float percent) {
     if (!spriteRenderer) return;
-    spriteRenderer->color = {1, 1, 1, startOpacity + (opacity - startOpacity) * percent};
+    spriteRenderer->setColor({1, 1, 1, startOpacity + (opacity - startOpacity) * percent});
 }
 
 void VelActionOpacitySprite::endAction() {
-    if (spriteRenderer) spriteRenderer->color = {1, 1, 1, opacity};
+    if (spriteRenderer) spriteRenderer->setColor({1, 1, 1, opacity});
     VelActionBase::endAction();
 }
 

@@ -73,9 +73,9 @@ void VelButton::refreshEnableLook() {
         target = 1.0f;
     else
         return;
-    spriteRenderer->color = {1, 1, 1, target};
-    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>(true)) r->color = {1, 1, 1, target};
-    for (TextLabel* label : node()->getAllInChildren<TextLabel>(true)) label->color.a = target;
+    spriteRenderer->setColor({1, 1, 1, target});
+    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>(true)) r->setColor({1, 1, 1, target});
+    for (TextLabel* label : node()->getAllInChildren<TextLabel>(true)) label->setColor(label->color.withAlpha(target));
 }
 
 }  // namespace gz

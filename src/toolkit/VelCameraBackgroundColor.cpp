@@ -11,7 +11,7 @@ void VelCameraBackgroundColor::describe(TypeInfo<VelCameraBackgroundColor>& t) {
 
 void VelCameraBackgroundColor::onActivate() {
     if (!setOnEnable) return;
-    if (Camera* camera = Camera::main()) camera->background = color;
+    if (Camera* camera = Camera::main()) camera->setBackground(color);
 }
 
 void VelCameraBackgroundColor::onFrame() {
@@ -20,7 +20,7 @@ void VelCameraBackgroundColor::onFrame() {
     // Kept as a change until a camera exists to take it.
     if (!camera) return;
     previousColor = color;
-    camera->background = color;
+    camera->setBackground(color);
 }
 
 }  // namespace gz

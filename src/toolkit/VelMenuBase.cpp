@@ -158,14 +158,14 @@ void VelMenuBase::refreshEnableAndMarks() {
         if (!mark) mark = itemNode->createChild("Mark");
         auto* markRenderer = mark->getOrAdd<SpriteRenderer>();
         const Ref<Sprite>& markSprite = item->isEnable ? enableMarkSprite : disableMarkSprite;
-        if (markRenderer->sprite != markSprite) markRenderer->sprite = markSprite;
+        markRenderer->setSprite(markSprite);
         const Vec3& markPosition = item->isEnable ? enableMarkPosition : disableMarkPosition;
         if (mark->transform.localPosition() != markPosition) mark->transform.setLocalPosition(markPosition);
         mark->transform.setLocalScale(scaleMarkPosition);
 
         auto* renderer = itemNode->getOrAdd<SpriteRenderer>();
         float alpha = (opacityForDisable && !item->isEnable) ? disableOpacity : enableOpacity;
-        if (renderer->color.a != alpha) renderer->color = renderer->color.withAlpha(alpha);
+        renderer->setColor(renderer->color.withAlpha(alpha));
     }
 }
 

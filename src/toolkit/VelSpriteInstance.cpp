@@ -9,7 +9,7 @@ void VelSpriteInstance::describe(TypeInfo<VelSpriteInstance>& t) { t.field("sour
 void VelSpriteInstance::onFrame() {
     SpriteRenderer* own = node()->get<SpriteRenderer>();
     if (!own || !source || !source->sprite) return;
-    if (own->sprite != source->sprite) own->sprite = source->sprite;
+    own->setSprite(source->sprite);
 }
 
 }  // namespace gz

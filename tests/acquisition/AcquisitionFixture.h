@@ -11,6 +11,7 @@
 #include "store/Manager.h"
 #include "store/SharedManager.h"
 #include "support/EngineFixture.h"
+#include "support/TracerPicture.h"
 
 namespace gz::test {
 
@@ -28,16 +29,8 @@ protected:
     }
 
     // Pixel (x, y) of a tracer picture: its coordinates in red and green.
-    static Color32 code(int x, int y) { return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255}; }
-    static Ref<Picture> tracer(int w, int h) {
-        Ref<Picture> p = Picture::create(w, h);
-        std::vector<Color32> px(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px[static_cast<size_t>(x + y * w)] = code(x, y);
-        p->setPixels32(px);
-        p->apply();
-        return p;
-    }
+    static Color32 code(int x, int y) { return tracerCode(x, y); }
+    static Ref<Picture> tracer(int w, int h) { return tracerPicture(w, h); }
 
     std::string writePng(const std::string& name, int w, int h, Color32 fill = {10, 200, 30, 255}) {
         Ref<Picture> p = Picture::create(w, h);

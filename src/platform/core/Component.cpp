@@ -6,6 +6,7 @@ namespace gz {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled || isDestroyed()) return;
     enabled_ = enabled;
+    redraw::mark();
     syncActivation();
 }
 

@@ -13,6 +13,7 @@ bool Node::live(const Component* c) { return c && !c->isDestroyed(); }
 void Node::setActive(bool active) {
     if (activeSelf_ == active || isDestroyed()) return;
     activeSelf_ = active;
+    redraw::mark();
     std::vector<Component*> changed;
     refreshHierarchyActive(&changed);
     // Hooks may change the tree again; each component reports only its own current state.
@@ -80,6 +81,7 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     Vec3 ws = transform.lossyScale();
     std::unique_ptr<Node> owned = parent_ ? parent_->release(this) : host_->releaseRoot(this);
     if (!owned) return;
+    redraw::mark();
     if (newParent) {
         owned->parent_ = newParent;
         newParent->children_.push_back(std::move(owned));
@@ -104,6 +106,7 @@ void Node::setSiblingIndex(size_t index) {
     size_t cur = siblingIndex();
     if (index >= list.size()) index = list.size() - 1;
     if (cur == index) return;
+    redraw::mark();
     std::unique_ptr<Node> owned = std::move(list[cur]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(owned));
@@ -116,6 +119,7 @@ Node* Node::createChild(std::string childName) {
     raw->host_ = host_;
     raw->activeInHierarchy_ = activeInHierarchy_;
     children_.push_back(std::move(owned));
+    redraw::mark();
     return raw;
 }
 
@@ -123,6 +127,7 @@ void Node::adoptChild(std::unique_ptr<Node> child) {
     child->parent_ = this;
     child->setHostRecursive(host_);
     children_.push_back(std::move(child));
+    redraw::mark();
 }
 
 void Node::setHostRecursive(NodeHost* h) {
@@ -134,6 +139,7 @@ void Node::attach(std::unique_ptr<Component> c, bool runHooks) {
     Component* raw = c.get();
     raw->setNode(this);
     components_.push_back(std::move(c));
+    redraw::mark();
     if (!runHooks) return;
     Ref<Component> ref(raw);
     raw->onCreate();
@@ -164,6 +170,7 @@ void Node::markSubtreeDestroyed() {
 }
 
 void Node::noteComponentDestroyed() {
+    redraw::mark();
     for (Node* p = this; p; p = p->parent_) p->destroyedParts_ = true;
     if (host_) host_->noteDestroyed();
 }

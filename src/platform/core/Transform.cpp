@@ -80,27 +80,27 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& world) {
     Node* p = node_.parent();
-    localPosition_ = p ? p->transform.worldMatrix().inverse().apply(world) : world;
+    setLocalPosition(p ? p->transform.worldMatrix().inverse().apply(world) : world);
 }
 
 void Transform::setRotation(const Quat& world) {
     Node* p = node_.parent();
     Quat w = world.normalizedOrIdentity();
-    localRotation_ = p ? p->transform.rotation().conjugate() * w : w;
+    setLocalRotation(p ? p->transform.rotation().conjugate() * w : w);
 }
 
 void Transform::setLossyScale(const Vec3& world) {
     Node* p = node_.parent();
     Vec3 ps = p ? p->transform.lossyScale() : Vec3{1, 1, 1};
-    localScale_ = {ps.x != 0 ? world.x / ps.x : localScale_.x, ps.y != 0 ? world.y / ps.y : localScale_.y,
-                   ps.z != 0 ? world.z / ps.z : localScale_.z};
+    setLocalScale({ps.x != 0 ? world.x / ps.x : localScale_.x, ps.y != 0 ? world.y / ps.y : localScale_.y,
+                   ps.z != 0 ? world.z / ps.z : localScale_.z});
 }
 
 void Transform::translate(const Vec3& delta, bool world) {
     if (world)
         setPosition(position() + delta);
     else
-        localPosition_ += delta;
+        setLocalPosition(localPosition_ + delta);
 }
 
 }  // namespace gz

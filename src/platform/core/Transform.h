@@ -6,6 +6,7 @@
 // combines a rotation with a non-uniform scale, which is all this app ever does.
 
 #include "platform/core/Math.h"
+#include "platform/core/Redraw.h"
 
 namespace gz {
 
@@ -38,11 +39,24 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    // Setting the value already there is not a change.
+    void setLocalPosition(const Vec3& p) {
+        if (p == localPosition_) return;
+        localPosition_ = p;
+        redraw::mark();
+    }
     // An all-zero quaternion is stored as given and applied as no rotation.
-    void setLocalRotation(const Quat& q) { localRotation_ = q; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
-    void setLocalAngleZ(float degrees) { localRotation_ = Quat::fromAngleZ(degrees); }
+    void setLocalRotation(const Quat& q) {
+        if (q == localRotation_) return;
+        localRotation_ = q;
+        redraw::mark();
+    }
+    void setLocalScale(const Vec3& s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        redraw::mark();
+    }
+    void setLocalAngleZ(float degrees) { setLocalRotation(Quat::fromAngleZ(degrees)); }
 
     Vec3 position() const;
     Quat rotation() const;

@@ -1,5 +1,7 @@
 #include "platform/io/SceneLoader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -629,6 +631,60 @@ void checkSceneNames(const Data& d, const std::string& path, const std::string& 
 }
 
 }  // namespace
+
+namespace {
+
+void collectNeeds(const Data& d, const std::vector<std::string>& dirs, SceneLoader::Needs& needs,
+                  std::vector<std::string>& seenPrefabs, int depth) {
+    auto endsWith = [](const std::string& t, const char* tail) {
+        const size_t n = std::strlen(tail);
+        return t.size() >= n && t.compare(t.size() - n, n, tail) == 0;
+    };
+    if (d.isString()) {
+        if (!endsWith(d.text, ".png")) return;
+        std::string file = Assets::find(d.text);
+        if (!file.empty() && !Assets::isLoadedFile(file) &&
+            std::find(needs.pictureFiles.begin(), needs.pictureFiles.end(), file) == needs.pictureFiles.end())
+            needs.pictureFiles.push_back(file);
+        return;
+    }
+    if (d.isArray()) {
+        for (const Data& item : d.items) collectNeeds(item, dirs, needs, seenPrefabs, depth);
+        return;
+    }
+    if (!d.isObject()) return;
+    const Data* call = d.find("call");
+    const Data* arg = d.find("arg");
+    if (call && call->isString() && endsWith(call->text, ".runScene") && arg && arg->isString() &&
+        std::find(needs.sceneNames.begin(), needs.sceneNames.end(), arg->text) == needs.sceneNames.end())
+        needs.sceneNames.push_back(arg->text);
+    const Data* prefab = d.find("prefab");
+    if (prefab && prefab->isString() && depth < 16 && prefab->text.find("..") == std::string::npos &&
+        std::find(seenPrefabs.begin(), seenPrefabs.end(), prefab->text) == seenPrefabs.end()) {
+        seenPrefabs.push_back(prefab->text);
+        for (const std::string& dir : dirs) {
+            std::string text, err;
+            Data doc;
+            if (!readFile((std::filesystem::path(dir) / prefab->text).string(), text)) continue;
+            if (SceneLoader::parse(text, doc, err)) collectNeeds(doc, dirs, needs, seenPrefabs, depth + 1);
+            break;
+        }
+    }
+    for (const auto& [key, value] : d.members)
+        if (!isComment(key)) collectNeeds(value, dirs, needs, seenPrefabs, depth);
+}
+
+}  // namespace
+
+SceneLoader::Needs SceneLoader::needsOf(const std::string& file, const std::vector<std::string>& sceneDirs) {
+    Needs needs;
+    std::string text, err;
+    Data doc;
+    if (!readFile(file, text) || !parse(text, doc, err)) return needs;
+    std::vector<std::string> seenPrefabs;
+    collectNeeds(doc, sceneDirs, needs, seenPrefabs, 0);
+    return needs;
+}
 
 int lintScenes(const std::string& dir) {
     std::unique_ptr<Engine> own;

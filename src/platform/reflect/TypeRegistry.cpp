@@ -1,3 +1,4 @@
+#include "platform/core/Redraw.h"
 #include "platform/reflect/TypeRegistry.h"
 
 #include <cxxabi.h>
@@ -313,6 +314,7 @@ bool EventBase::addCall(Object* target, const std::string& methodName, Value fix
 
 void EventBase::invokeCalls(const Value* own) const {
     if (calls.empty()) return;
+    redraw::mark();  // bound methods write fields that may be drawn
     // A call may change the scene (and this event's owner) under us: run over a copy.
     std::vector<BoundCall> copy = calls;
     static const Value none;

@@ -16,6 +16,8 @@
 
 namespace gz {
 
+class WorkerPool;
+
 enum class BlendMode {
     Over,      // straight-alpha "over" of the tinted source (the plain sprite shader)
     Multiply,  // separable blend modes of W3C compositing, source tinted and faded by opacity
@@ -80,11 +82,15 @@ public:
                 std::span<const DrawOp> ops, int bands = 0);
 
     int threads() const;
+    // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn
+    // from the pictures alone.
+    void forget();
+    // The workers, for other per-frame work split the same way (reading a frame back, say).
+    WorkerPool& workers() { return *pool_; }
 
 private:
-    struct Pool;
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
-    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;
 };
 

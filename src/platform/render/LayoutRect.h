@@ -17,8 +17,10 @@ public:
     static void describe(TypeInfo<LayoutRect>& t);
     Vec2 size() const { return {width, height}; }
     void setSize(const Vec2& s) {
+        if (s.x == width && s.y == height) return;
         width = s.x;
         height = s.y;
+        redraw::mark();
     }
     // Whether a world point lies inside the rectangle (its full world placement, edges included).
     bool containsWorld(const Vec2& world) const;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/core/Log.h"
+#include "platform/core/Redraw.h"
 
 namespace gz {
 namespace {
@@ -31,6 +32,7 @@ Ref<Material> Material::create(const std::string& shaderName) {
 bool Material::shaderExists(const std::string& name) { return lookup(name) != nullptr; }
 
 bool Material::setShader(const std::string& name) {
+    if (name != shaderName_) redraw::mark();
     if (const ShaderName* s = lookup(name)) {
         shaderName_ = name;
         blend_ = s->blend;

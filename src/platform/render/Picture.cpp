@@ -1,7 +1,5 @@
 #include "platform/render/Picture.h"
 
-#include <spng.h>
-#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +13,8 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/Redraw.h"
+#include "platform/render/PngCodec.h"
 
 namespace gz {
 namespace {
@@ -26,11 +26,11 @@ std::atomic<uint64_t> nextVersion{1};
 constexpr uint64_t kMaxDecodePixels = 100'000'000;
 
 // Chosen by measurement on a 1620 x 2880 composition frame (magnified speckle and photo, dark
-// surround): adaptive filtering at zlib's level 6 takes about 630 ms; the Up filter at level 3 with
-// the default strategy takes about 190 ms, deflates as well as level 6 would on the same filtered
-// rows, and the file is 3% larger than the adaptive one. Sub is as fast but 3% larger again, Paeth
-// costs a quarter more time; libspng's own default strategy (filtered) loses 10% at every level.
-constexpr int kDefaultPngLevel = 3;
+// surround), rows filtered with Up: libdeflate's level 5 takes about 95 ms for a file 2.6% smaller
+// than zlib's level 3 gave in 140 ms; levels 6 to 8 cost more and come out no smaller, level 2 is a
+// third faster and 1% larger. Paeth saves nothing at a quarter more time; choosing the filter per row
+// saves 2.5% at two and a half times the cost.
+constexpr int kDefaultPngLevel = 5;
 
 // round(c * a / 255) without a division.
 inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
@@ -86,37 +86,55 @@ inline int clampIndex(int v, int size, WrapMode wrap) {
     return v < 0 ? 0 : size - 1;
 }
 
-struct SpngDeleter {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
-using SpngPtr = std::unique_ptr<spng_ctx, SpngDeleter>;
+}  // namespace
 
-void flipRows(std::vector<uint8_t>& pixels, size_t rowBytes, int height) {
-    std::vector<uint8_t> tmp(rowBytes);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = pixels.data() + static_cast<size_t>(top) * rowBytes;
-        uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * rowBytes;
-        std::memcpy(tmp.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, tmp.data(), rowBytes);
-    }
+PixelRect PixelRect::united(const PixelRect& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    return {x0, y0, std::max(xMax(), o.xMax()) - x0, std::max(yMax(), o.yMax()) - y0};
 }
 
-}  // namespace
+PixelRect PixelRect::intersected(const PixelRect& o) const {
+    const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const int x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 Picture::Picture(int width, int height, PixelFormat format, bool mipmaps)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), mipmaps_(mipmaps) {
-    size_t bpp = format_ == PixelFormat::RGBA8 ? 4 : 3;
-    pixels_.assign(static_cast<size_t>(width_) * height_ * bpp, 0);
+    pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
 }
+
+Picture::Picture(int width, int height, PixelFormat format, bool mipmaps, std::vector<uint8_t>&& pixels)
+    : width_(width), height_(height), format_(format), mipmaps_(mipmaps), pixels_(std::move(pixels)) {}
 
 Ref<Picture> Picture::create(int width, int height, PixelFormat format, bool mipmaps) {
     return Resources::create<Picture>(width, height, format, mipmaps);
 }
 
+Ref<Picture> Picture::adopt(int width, int height, PixelFormat format, std::vector<uint8_t>&& pixels, bool mipmaps) {
+    if (width < 0 || height < 0 ||
+        pixels.size() != static_cast<size_t>(width) * height * gz::bytesPerPixel(format))
+        return nullptr;
+    return Resources::create<Picture>(width, height, format, mipmaps, std::move(pixels));
+}
+
 void Picture::onDestroyResource() {
     std::vector<uint8_t>().swap(pixels_);
     std::vector<uint32_t>().swap(premul_);
+    applied_.clear();
+}
+
+std::span<uint8_t> Picture::rowMutable(int y) {
+    if (y < 0 || y >= height_ || pixels_.empty()) return {};
+    return {pixels_.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
+}
+
+std::span<const uint8_t> Picture::row(int y) const {
+    if (y < 0 || y >= height_ || pixels_.empty()) return {};
+    return {pixels_.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
 }
 
 Color32 Picture::getPixel32(int x, int y) const {
@@ -124,6 +142,7 @@ Color32 Picture::getPixel32(int x, int y) const {
     x = clampIndex(x, width_, wrap);
     y = clampIndex(y, height_, wrap);
     size_t i = static_cast<size_t>(y) * width_ + x;
+    if (format_ == PixelFormat::A8) return {255, 255, 255, pixels_[i]};
     if (format_ == PixelFormat::RGB8) {
         const uint8_t* p = pixels_.data() + i * 3;
         return {p[0], p[1], p[2], 255};
@@ -139,6 +158,10 @@ void Picture::setPixel32(int x, int y, const Color32& c) {
     x = clampIndex(x, width_, wrap);
     y = clampIndex(y, height_, wrap);
     size_t i = static_cast<size_t>(y) * width_ + x;
+    if (format_ == PixelFormat::A8) {
+        pixels_[i] = c.a;
+        return;
+    }
     if (format_ == PixelFormat::RGB8) {
         uint8_t* p = pixels_.data() + i * 3;
         p[0] = c.r, p[1] = c.g, p[2] = c.b;
@@ -155,7 +178,9 @@ std::vector<Color32> Picture::getPixels32() const {
     std::vector<Color32> out(n);
     if (pixels_.empty()) return out;
     const uint8_t* p = pixels_.data();
-    if (format_ == PixelFormat::RGB8) {
+    if (format_ == PixelFormat::A8) {
+        for (size_t i = 0; i < n; ++i) out[i] = {255, 255, 255, p[i]};
+    } else if (format_ == PixelFormat::RGB8) {
         for (size_t i = 0; i < n; ++i, p += 3) out[i] = {p[0], p[1], p[2], 255};
     } else {
         for (size_t i = 0; i < n; ++i, p += 4) out[i] = {p[0], p[1], p[2], p[3]};
@@ -179,7 +204,9 @@ void Picture::setPixels32(std::span<const Color32> pixels) {
     }
     if (pixels_.empty()) return;
     uint8_t* p = pixels_.data();
-    if (format_ == PixelFormat::RGB8) {
+    if (format_ == PixelFormat::A8) {
+        for (const Color32& c : pixels) *p++ = c.a;
+    } else if (format_ == PixelFormat::RGB8) {
         for (const Color32& c : pixels) *p++ = c.r, *p++ = c.g, *p++ = c.b;
     } else {
         for (const Color32& c : pixels) *p++ = c.r, *p++ = c.g, *p++ = c.b, *p++ = c.a;
@@ -193,33 +220,73 @@ void Picture::setPixels(std::span<const Color> pixels) {
 }
 
 void Picture::apply() {
-    size_t n = static_cast<size_t>(width_) * height_;
-    premul_.resize(pixels_.empty() ? 0 : n);
-    version_ = nextVersion.fetch_add(1, std::memory_order_relaxed);
-    if (premul_.empty()) return;
-    const size_t w = static_cast<size_t>(width_);
-    for (int y = 0; y < height_; ++y) {
-        uint32_t* dst = premul_.data() + static_cast<size_t>(height_ - 1 - y) * w;
-        if (format_ == PixelFormat::RGB8) {
-            const uint8_t* src = pixels_.data() + static_cast<size_t>(y) * w * 3;
-            for (size_t x = 0; x < w; ++x, src += 3)
-                dst[x] = 0xff000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
-            continue;
-        }
-        const uint8_t* src = pixels_.data() + static_cast<size_t>(y) * w * 4;
-        premultiplyRow(src, dst, w);
+    premul_.resize(pixels_.empty() ? 0 : static_cast<size_t>(width_) * height_);
+    premultiplyRect(bounds());
+    recordApply(bounds());
+}
+
+void Picture::apply(const PixelRect& rect) {
+    const PixelRect clipped = rect.intersected(bounds());
+    if (clipped.empty()) return;
+    if (premul_.empty()) {
+        apply();
+        return;
     }
+    premultiplyRect(clipped);
+    recordApply(clipped);
+}
+
+void Picture::premultiplyRect(const PixelRect& rect) {
+    if (premul_.empty() || rect.empty()) return;
+    const size_t w = static_cast<size_t>(width_), count = static_cast<size_t>(rect.width);
+    const size_t bpp = static_cast<size_t>(bytesPerPixel());
+    for (int y = rect.y; y < rect.yMax(); ++y) {
+        uint32_t* dst = premul_.data() + static_cast<size_t>(height_ - 1 - y) * w + rect.x;
+        const uint8_t* src = pixels_.data() + (static_cast<size_t>(y) * w + rect.x) * bpp;
+        switch (format_) {
+            case PixelFormat::RGBA8: premultiplyRow(src, dst, count); break;
+            case PixelFormat::RGB8:
+                for (size_t x = 0; x < count; ++x, src += 3)
+                    dst[x] = 0xff000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
+                break;
+            case PixelFormat::A8:
+                for (size_t x = 0; x < count; ++x) dst[x] = uint32_t(src[x]) * 0x01010101u;
+                break;
+        }
+    }
+}
+
+void Picture::recordApply(const PixelRect& rect) {
+    const uint64_t from = version_;
+    version_ = nextVersion.fetch_add(1, std::memory_order_relaxed);
+    redraw::mark();
+    if (rect == bounds()) applied_.clear();
+    if (applied_.size() == kAppliedKept) applied_.erase(applied_.begin());
+    applied_.push_back({from, version_, rect});
+}
+
+PixelRect Picture::changedSince(uint64_t version) const {
+    if (version == version_) return {};
+    if (applied_.empty() || version > version_ || version < applied_.front().from) return bounds();
+    PixelRect changed;
+    for (const Applied& a : applied_)
+        if (a.to > version) changed = changed.united(a.rect);
+    return changed;
 }
 
 void Picture::setFromPremultiplied(const uint32_t* argb, int strideBytes) {
     if (!argb || pixels_.empty()) return;
-    const bool rgba = format_ == PixelFormat::RGBA8;
+    const bool rgba = format_ == PixelFormat::RGBA8, alphaOnly = format_ == PixelFormat::A8;
     uint8_t* p = pixels_.data();
     for (int y = 0; y < height_; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(argb) +
                                                       static_cast<size_t>(height_ - 1 - y) * strideBytes);
         for (int x = 0; x < width_; ++x) {
             uint32_t v = row[x];
+            if (alphaOnly) {
+                *p++ = uint8_t(v >> 24);
+                continue;
+            }
             uint32_t a = v >> 24, r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
             if (a != 255) {
                 auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0u; };
@@ -233,77 +300,41 @@ void Picture::setFromPremultiplied(const uint32_t* argb, int strideBytes) {
 }
 
 Ref<Picture> Picture::decodePng(std::span<const uint8_t> bytes, std::string* error, bool keepRgb) {
+    return decodePngInto(bytes, keepRgb ? std::optional<PixelFormat>() : PixelFormat::RGBA8, error);
+}
+
+Ref<Picture> Picture::decodePngAs(std::span<const uint8_t> bytes, PixelFormat format, std::string* error) {
+    return decodePngInto(bytes, format, error);
+}
+
+Ref<Picture> Picture::decodePngInto(std::span<const uint8_t> bytes, std::optional<PixelFormat> format,
+                                    std::string* error) {
     auto fail = [error](std::string reason) -> Ref<Picture> {
         if (error) *error = std::move(reason);
         return nullptr;
     };
-    SpngPtr ctx(spng_ctx_new(0));
-    if (!ctx) return fail("out of memory");
-    int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
-    spng_ihdr ihdr{};
-    if (rc == 0) rc = spng_get_ihdr(ctx.get(), &ihdr);
-    if (rc != 0) return fail(std::string("not a PNG file: ") + spng_strerror(rc));
-    if (static_cast<uint64_t>(ihdr.width) * ihdr.height > kMaxDecodePixels)
-        return fail("image too large: " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height));
-
-    spng_trns trns{};
-    const bool hasAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                          ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(ctx.get(), &trns) == 0;
-    const bool rgb = keepRgb && !hasAlpha;
-    const int fmt = rgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8;
-    size_t size = 0;
-    rc = spng_decoded_image_size(ctx.get(), fmt, &size);
-    if (rc != 0) return fail(std::string("cannot decode PNG: ") + spng_strerror(rc));
-
-    std::vector<uint8_t> pixels(size);
-    rc = spng_decode_image(ctx.get(), pixels.data(), size, fmt, SPNG_DECODE_TRNS);
-    if (rc != 0) return fail(std::string("cannot decode PNG: ") + spng_strerror(rc));
-
-    const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
-    flipRows(pixels, static_cast<size_t>(w) * (rgb ? 3 : 4), h);
-    Ref<Picture> picture = create(w, h, rgb ? PixelFormat::RGB8 : PixelFormat::RGBA8);
-    picture->pixels_ = std::move(pixels);
-    return picture;
+    PngReader reader(bytes);
+    // The size a header claims is refused first, whatever else is wrong with the file; two 32-bit
+    // sides multiply without wrapping in 64 unsigned bits.
+    if (uint64_t(reader.width()) * reader.height() > kMaxDecodePixels)
+        return fail("image too large: " + std::to_string(reader.width()) + " x " + std::to_string(reader.height()));
+    if (!reader.ok()) return fail(reader.error());
+    const PixelFormat f = format ? *format : reader.hasAlpha() ? PixelFormat::RGBA8 : PixelFormat::RGB8;
+    const int w = int(reader.width()), h = int(reader.height());
+    const size_t rowBytes = size_t(w) * gz::bytesPerPixel(f);
+    std::vector<uint8_t> pixels(rowBytes * h);
+    // PNG rows come from the top; each lands in its place in our bottom-up store.
+    for (int y = h - 1; y >= 0; --y)
+        if (!reader.readRow(pixels.data() + size_t(y) * rowBytes, f)) return fail(reader.error());
+    return adopt(w, h, f, std::move(pixels));
 }
 
 std::vector<uint8_t> Picture::encodePng(int compressionLevel) const {
     if (width_ <= 0 || height_ <= 0 || pixels_.empty()) return {};
-    SpngPtr ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return {};
-    const bool rgb = format_ == PixelFormat::RGB8;
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<uint32_t>(width_);
-    ihdr.height = static_cast<uint32_t>(height_);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = rgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    const int level = compressionLevel < 0 ? kDefaultPngLevel : std::min(compressionLevel, 9);
-
-    int rc = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    if (rc == 0) rc = spng_set_ihdr(ctx.get(), &ihdr);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, level);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
-    // Our rows run bottom-up, PNG rows top-down: feed them one at a time from the top.
-    if (rc == 0)
-        rc = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    const size_t rowBytes = static_cast<size_t>(width_) * (rgb ? 3 : 4);
-    for (int y = height_ - 1; rc == 0 && y >= 0; --y)
-        rc = spng_encode_row(ctx.get(), pixels_.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
-    if (rc != SPNG_EOI && rc != 0) {
-        Log::engine(std::string("PNG encoding failed: ") + spng_strerror(rc));
-        return {};
-    }
-    size_t length = 0;
-    int err = 0;
-    void* buffer = spng_get_png_buffer(ctx.get(), &length, &err);
-    if (!buffer || err != 0) {
-        Log::engine(std::string("PNG encoding failed: ") + spng_strerror(err));
-        std::free(buffer);
-        return {};
-    }
-    std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
-    std::free(buffer);
-    return out;
+    const int level = compressionLevel < 0 ? kDefaultPngLevel : std::clamp(compressionLevel, 1, 12);
+    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level);
+    if (png.empty()) Log::engine("PNG encoding failed: out of memory");
+    return png;
 }
 
 }  // namespace gz

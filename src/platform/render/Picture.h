@@ -1,9 +1,12 @@
 #pragma once
-// Picture: an 8-bit RGBA or RGB pixel buffer with sampling settings.
+// Picture: an 8-bit RGBA, RGB or single-channel pixel buffer with sampling settings.
 //
 // Pixel (x, y) counts from the lower-left corner; whole-picture arrays hold rows from the bottom up,
 // each left to right (index x + y * width). Writes go to the straight-alpha pixel store; `apply()`
 // refreshes the premultiplied copy the renderer samples, so writes become visible only then.
+// `apply(rect)` refreshes only a rectangle, and every apply is recorded, so a renderer that keeps
+// copies derived from the pixels (tinted ones) can ask what changed since the version it copied and
+// redo only that part.
 // Float colours are converted to 8 bits by clamping to 0..1 and rounding to nearest (toByte).
 
 #include <cstdint>
@@ -17,17 +20,45 @@
 
 namespace gz {
 
-enum class PixelFormat { RGBA8, RGB8 };
+// A8 holds one value per pixel, for masks and coverage: it reads as white with that alpha (so drawn
+// with the text shader it fills its coverage with the tint), a written colour keeps only its alpha,
+// and PNG files store it as 8-bit grey.
+enum class PixelFormat { RGBA8, RGB8, A8 };
+constexpr int bytesPerPixel(PixelFormat f) { return f == PixelFormat::RGBA8 ? 4 : f == PixelFormat::RGB8 ? 3 : 1; }
+
+// Whole pixels: x, y of the lower-left pixel (rows from the bottom, as every picture coordinate),
+// width, height. Empty when either side is 0 or less.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    constexpr bool empty() const { return width <= 0 || height <= 0; }
+    constexpr int xMax() const { return x + width; }
+    constexpr int yMax() const { return y + height; }
+    // The smallest rectangle holding both; an empty side does not count.
+    PixelRect united(const PixelRect& o) const;
+    PixelRect intersected(const PixelRect& o) const;
+    // The same pixels with rows counted from the top, as in premultiplied() and in frames.
+    constexpr PixelRect fromTop(int pictureHeight) const { return {x, pictureHeight - yMax(), width, height}; }
+    constexpr bool operator==(const PixelRect& o) const = default;
+};
+
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Clamp, Repeat };
 
 class Picture : public Resource {
 public:
     static Ref<Picture> create(int width, int height, PixelFormat format = PixelFormat::RGBA8, bool mipmaps = false);
+    // Takes over a pixel store already filled (rows from the bottom, bytesPerPixel(format) each), so
+    // decoders hand over their buffer instead of copying it into a zeroed one. None when the size
+    // does not match.
+    static Ref<Picture> adopt(int width, int height, PixelFormat format, std::vector<uint8_t>&& pixels,
+                              bool mipmaps = false);
 
     int width() const { return width_; }
     int height() const { return height_; }
     PixelFormat format() const { return format_; }
+    int bytesPerPixel() const { return gz::bytesPerPixel(format_); }
+    size_t rowBytes() const { return static_cast<size_t>(width_) * bytesPerPixel(); }
+    PixelRect bounds() const { return {0, 0, width_, height_}; }
     bool mipmaps() const { return mipmaps_; }
     bool linear = false;  // no sRGB conversion; kept for completeness, colours are never converted
     FilterMode filter = FilterMode::Bilinear;
@@ -36,7 +67,8 @@ public:
     std::string name;
 
     // One pixel; out-of-range coordinates are clamped to the edge, or wrapped around when `wrap` is
-    // Repeat (as the phone's engine does). RGB8 pictures read as opaque and ignore written alpha.
+    // Repeat (as the phone's engine does). RGB8 pictures read as opaque and ignore written alpha; A8
+    // pictures read as (1, 1, 1, value) and keep only written alpha.
     Color getPixel(int x, int y) const;
     Color32 getPixel32(int x, int y) const;
     void setPixel(int x, int y, const Color& c);
@@ -48,11 +80,23 @@ public:
     void setPixels32(std::span<const Color32> pixels);
     // Makes writes visible to the renderer.
     void apply();
+    // Makes the writes inside `rect` visible (clipped to the picture); the rest of the premultiplied
+    // copy stays as it was. The first apply of a picture is always whole. An empty rect does nothing.
+    void apply(const PixelRect& rect);
+    // Pixels whose premultiplied copy changed after `version` (a value version() had): the union of
+    // the rectangles applied since, the whole picture when `version` is older than the record kept
+    // or not one of this picture's, empty when nothing changed.
+    PixelRect changedSince(uint64_t version) const;
+
+    // Row y of the pixel store (rows from the bottom, rowBytes() long, channels as in raw()); empty
+    // out of range. Writes through it show after apply().
+    std::span<uint8_t> rowMutable(int y);
+    std::span<const uint8_t> row(int y) const;
     // In-memory block compression of the phone's engine; here a no-op: pictures stay uncompressed so
     // later readers get the exact pixels.
     void compress(bool highQuality) { (void)highQuality; }
 
-    // Straight-alpha store: RGBA8 = 4 bytes per pixel, RGB8 = 3, rows from the bottom.
+    // Straight-alpha store: RGBA8 = 4 bytes per pixel, RGB8 = 3, A8 = 1, rows from the bottom.
     const std::vector<uint8_t>& raw() const { return pixels_; }
     std::vector<uint8_t>& rawMutable() { return pixels_; }
     // Premultiplied ARGB32 (native-endian uint32, as pixman's a8r8g8b8), rows from the TOP, made by
@@ -69,7 +113,11 @@ public:
     // PNG. Decoding accepts every colour type and bit depth and gives RGBA8 (or RGB8 when the file has
     // no alpha and `keepRgb` is set). Failures give none and a reason.
     static Ref<Picture> decodePng(std::span<const uint8_t> bytes, std::string* error = nullptr, bool keepRgb = false);
-    // RGB8 pictures are written without an alpha channel. Empty on failure.
+    // Decodes into a chosen format: RGB8 drops alpha; A8 keeps the grey of grey files and the
+    // luma (BT.601, rounded) of colour ones.
+    static Ref<Picture> decodePngAs(std::span<const uint8_t> bytes, PixelFormat format, std::string* error = nullptr);
+    // RGB8 pictures are written without an alpha channel, A8 ones as 8-bit grey. `compressionLevel`
+    // runs from 1 (fastest) to 12 (smallest); below 0 picks the export's balance. Empty on failure.
     std::vector<uint8_t> encodePng(int compressionLevel = -1) const;
 
     const char* typeName() const override { return "Picture"; }
@@ -80,12 +128,27 @@ protected:
 
 private:
     friend class Resources;
+    struct Applied {
+        uint64_t from, to;  // version before and after the apply
+        PixelRect rect;
+    };
+    static constexpr size_t kAppliedKept = 32;
+
+    Picture(int width, int height, PixelFormat format, bool mipmaps, std::vector<uint8_t>&& pixels);
+    // None: RGBA8, or RGB8 when the file has no alpha.
+    static Ref<Picture> decodePngInto(std::span<const uint8_t> bytes, std::optional<PixelFormat> format,
+                                      std::string* error);
+    void premultiplyRect(const PixelRect& rect);
+    void recordApply(const PixelRect& rect);
+
     int width_, height_;
     PixelFormat format_;
     bool mipmaps_;
     std::vector<uint8_t> pixels_;
     std::vector<uint32_t> premul_;
     uint64_t version_ = 0;
+    // The latest applies, oldest first; a full apply starts the record anew.
+    std::vector<Applied> applied_;
 };
 
 }  // namespace gz

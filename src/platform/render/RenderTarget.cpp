@@ -24,8 +24,7 @@ Color32 unpremultiply(uint32_t p) {
 void RenderTarget::readPixels(Picture& dst, const Rect& src, int dx, int dy) const {
     int sx0 = static_cast<int>(src.x), sy0 = static_cast<int>(src.y);
     int w = static_cast<int>(src.width), h = static_cast<int>(src.height);
-    bool rgb = dst.format() == PixelFormat::RGB8;
-    int bpp = rgb ? 3 : 4;
+    const int bpp = dst.bytesPerPixel();
     auto& out = dst.rawMutable();
     for (int y = 0; y < h; ++y) {
         int sy = sy0 + y, ty = dy + y;
@@ -36,10 +35,14 @@ void RenderTarget::readPixels(Picture& dst, const Rect& src, int dx, int dy) con
             if (sx < 0 || sx >= width_ || tx < 0 || tx >= dst.width()) continue;
             Color32 c = unpremultiply(row[sx]);
             uint8_t* o = out.data() + (static_cast<size_t>(ty) * dst.width() + tx) * bpp;
+            if (bpp == 1) {
+                o[0] = c.a;
+                continue;
+            }
             o[0] = c.r;
             o[1] = c.g;
             o[2] = c.b;
-            if (!rgb) o[3] = c.a;
+            if (bpp == 4) o[3] = c.a;
         }
     }
 }

@@ -20,8 +20,12 @@ public:
 
     // Renders the main camera into the screen frame (or its target), then its after-render hooks.
     void renderFrame(Engine& engine) override;
-    // Renders `camera`'s view into a buffer of width x height (premultiplied ARGB32, rows from the top).
-    void renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height);
+    // Renders `camera`'s view of the render layers in `layers` into a buffer of width x height
+    // (premultiplied ARGB32, rows from the top).
+    void renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
+                    uint32_t layers = ~0u);
+    // renderView into a frame of its own, read back as a new straight-alpha picture (see Camera::capture).
+    Ref<Picture> capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers);
 
     static Renderer* current();
 
@@ -31,15 +35,26 @@ public:
     const std::vector<uint32_t>& frame() const { return frame_; }
     // The screen frame as a new RGBA picture (the caller destroys it).
     Ref<Picture> frameAsPicture() const;
+    // Draws the next frame even if nothing was marked changed.
+    void invalidate() { drawnMarks_ = 0; }
+    // Frames drawn since the start (reused ones not counted).
+    uint64_t framesDrawn() const { return framesDrawn_; }
     // Bands the frame is split into (0: one per worker).
     int bands = 0;
     Compositor& compositor() { return *compositor_; }
+    // The layers of the last view rendered, back to front (for comparisons and tools).
+    const std::vector<DrawOp>& lastOps() const { return ops_; }
 
 private:
     std::unique_ptr<Compositor> compositor_;
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
+    std::vector<uint32_t> captured_;  // kept for the next capture: exports come in runs
+    uint64_t drawnMarks_ = 0;  // redraw::count() when the screen frame was last drawn
+    const Camera* drawnCamera_ = nullptr;
+    int drawnBands_ = 0;
+    uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace gz

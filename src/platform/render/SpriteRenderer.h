@@ -2,6 +2,7 @@
 // Draws a sprite on its node: a tint whose alpha is the opacity, a horizontal mirror, and its own
 // material whose shader can be swapped by name.
 
+#include "platform/core/Redraw.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
@@ -18,6 +19,18 @@ public:
     bool flipX = false;
 
     static void describe(TypeInfo<SpriteRenderer>& t);
+
+    // Fields written while the scene runs go through these, so the frame is drawn again.
+    void setSprite(const Ref<Sprite>& s) {
+        if (sprite == s) return;
+        sprite = s;
+        redraw::mark();
+    }
+    void setColor(const Color& c) {
+        if (color == c) return;
+        color = c;
+        redraw::mark();
+    }
 
     // The renderer's own material (made on first use, shader "Sprites/Default").
     Material& material();

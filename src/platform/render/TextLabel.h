@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/Redraw.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Font.h"
 
@@ -28,6 +29,18 @@ public:
     float lineSpacing = 1;
 
     static void describe(TypeInfo<TextLabel>& t);
+
+    // Fields written while the scene runs go through these, so the frame is drawn again.
+    void setText(const std::string& t) {
+        if (text == t) return;
+        text = t;
+        redraw::mark();
+    }
+    void setColor(const Color& c) {
+        if (color == c) return;
+        color = c;
+        redraw::mark();
+    }
     // The app's default font, used while `font` is none.
     static Ref<Font> defaultFont();
 

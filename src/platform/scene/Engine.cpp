@@ -39,6 +39,7 @@ Engine* Engine::current() { return currentEngine; }
 void Engine::setScreenSize(int w, int h) {
     options_.screenWidth = std::max(1, w);
     options_.screenHeight = std::max(1, h);
+    redraw::mark();
 }
 
 Viewpoint* Engine::mainView() const {
@@ -90,6 +91,10 @@ void Engine::frame(const InputState& input, double wallDelta) {
     Engine* saved = currentEngine;
     currentEngine = this;
     input_ = input;
+    // Input handlers may write drawing fields directly; a frame with input is drawn anew.
+    if (input.pointerDown || input.pointerUp || input.pointerHeld || input.motion != Vec2{} || !input.touches.empty() ||
+        !input.keysDown.empty() || !input.text.empty())
+        redraw::mark();
     double dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : wallDelta;
     deltaTime_ = static_cast<float>(dt);
     if (frameCount_ > 0) time_ += dt;

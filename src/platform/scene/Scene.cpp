@@ -19,6 +19,7 @@ void Scene::adoptRoot(std::unique_ptr<Node> node) {
     node->parent_ = nullptr;
     node->setHostRecursive(this);
     roots_.push_back(std::move(node));
+    redraw::mark();
 }
 
 std::unique_ptr<Node> Scene::releaseRoot(Node* node) {

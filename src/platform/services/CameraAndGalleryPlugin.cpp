@@ -87,7 +87,43 @@ void CameraAndGalleryPlugin::pushDroppedFile(const std::string& path) {
     abandon(*target);
 }
 
+CameraAndGalleryPlugin::~CameraAndGalleryPlugin() {
+    for (auto& [id, thread] : loaders_) thread.join();
+    for (const std::string& path : temporaries_) ::unlink(path.c_str());
+}
+
+void CameraAndGalleryPlugin::markTemporary(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    temporaries_.push_back(path);
+}
+
+void CameraAndGalleryPlugin::loadPicture(const std::string& path, int maxSize, PictureCallback callback) {
+    const uint64_t id = nextLoadId_++;
+    loading_.emplace(id, std::move(callback));
+    {
+        std::lock_guard lock(mutex_);
+        ++loadsRunning_;
+    }
+    loaders_.emplace(id, std::thread([this, id, path, maxSize] {
+        Result<RgbaImage> image = readImageFile(path, maxSize);
+        std::lock_guard lock(mutex_);
+        // The file has been read (or proved unreadable): a temporary one has served.
+        if (auto t = std::find(temporaries_.begin(), temporaries_.end(), path); t != temporaries_.end()) {
+            ::unlink(path.c_str());
+            temporaries_.erase(t);
+        }
+        loaded_.push_back({id, path, std::move(image)});
+        --loadsRunning_;
+        loadFinished_.notify_all();
+    }));
+}
+
 size_t CameraAndGalleryPlugin::pump() {
+    size_t delivered = deliverAnswers();
+    return delivered + deliverLoads();
+}
+
+size_t CameraAndGalleryPlugin::deliverAnswers() {
     std::vector<Answer> answers;
     {
         std::lock_guard lock(mutex_);
@@ -108,6 +144,37 @@ size_t CameraAndGalleryPlugin::pump() {
         // A callback may start the next request; nothing here refers to the queue any more.
         if (a.unavailable && waiting.unavailable) waiting.unavailable(a.logLine);
         else if (waiting.path) waiting.path(std::move(a.path));
+    }
+    return delivered;
+}
+
+size_t CameraAndGalleryPlugin::deliverLoads() {
+    {
+        std::unique_lock lock(mutex_);
+        if (awaitLoads) loadFinished_.wait(lock, [this] { return loadsRunning_ == 0; });
+        for (Loaded& l : loaded_) finished_.emplace(l.id, std::move(l));
+        loaded_.clear();
+    }
+    // In the order they were asked for: a small file that finishes first waits for a large one
+    // asked for before it.
+    size_t delivered = 0;
+    while (!loading_.empty()) {
+        auto done = finished_.find(loading_.begin()->first);
+        if (done == finished_.end()) break;
+        Loaded l = std::move(done->second);
+        finished_.erase(done);
+        if (auto t = loaders_.find(l.id); t != loaders_.end()) {
+            t->second.join();
+            loaders_.erase(t);
+        }
+        PictureCallback callback = std::move(loading_.begin()->second);
+        loading_.erase(loading_.begin());
+        Ref<Picture> picture;
+        if (!l.image) Log::line("Cannot load image " + l.path + ": " + l.image.reason());
+        else picture = pictureFromImage(std::move(*l.image));
+        ++delivered;
+        // The callback may ask for the next load; the queue is consistent by now.
+        if (callback) callback(picture);
     }
     return delivered;
 }
@@ -262,6 +329,7 @@ void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
         complete(job.id, std::nullopt, "Cannot save the camera picture: " + written.reason());
         return;
     }
+    markTemporary(path);
     complete(job.id, path);
 }
 

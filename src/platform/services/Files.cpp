@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdio.h>
 
 namespace gz {
 namespace {
@@ -65,14 +66,16 @@ Status makeDirectories(const std::string& path) {
     return {};
 }
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-    if (path.empty() || path.back() == '/') return IoError{"not a file path: \"" + path + "\""};
-    std::string dir = parentOf(path);
+namespace {
+
+// Writes the bytes into a new temporary file beside `path` and flushes it; gives the temporary's
+// name. The caller publishes it by a rename or a link and removes it on failure.
+Result<std::string> writeTemporary(const std::string& path, std::span<const uint8_t> bytes) {
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return errnoError("cannot create a temporary file for", path, errno);
 
-    auto fail = [&](const char* what) -> Status {
+    auto fail = [&](const char* what) -> IoError {
         int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -89,22 +92,68 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
         ::unlink(tmp.c_str());
         return errnoError("cannot close", path, err);
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return errnoError("cannot replace", path, err);
-    }
-    // The rename is only durable once the directory entry is on disk too.
+    return tmp;
+}
+
+// The rename is only durable once the directory entry is on disk too.
+void syncDirectory(const std::string& dir) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+// Moves `tmp` to `path` unless something is there already; errno is EEXIST when it was taken.
+// Filesystems without the no-replace rename get the same guarantee from a hard link.
+bool publishWithoutReplacing(const std::string& tmp, const std::string& path) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(tmp.c_str(), path.c_str()) != 0) return false;
+    ::unlink(tmp.c_str());
+    return true;
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+    if (path.empty() || path.back() == '/') return IoError{"not a file path: \"" + path + "\""};
+    auto tmp = writeTemporary(path, bytes);
+    if (!tmp) return tmp.error();
+    if (::rename(tmp->c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp->c_str());
+        return errnoError("cannot replace", path, err);
+    }
+    syncDirectory(parentOf(path));
     return {};
 }
 
+Result<std::string> writeNewFileAtomically(const std::string& dir, const std::function<std::string(int)>& nameFor,
+                                           std::span<const uint8_t> bytes, int maxTries) {
+    const std::string first = joinPath(dir, nameFor(1));
+    auto tmp = writeTemporary(first, bytes);
+    if (!tmp) return tmp.error();
+    for (int n = 1; n <= maxTries; ++n) {
+        const std::string path = n == 1 ? first : joinPath(dir, nameFor(n));
+        if (publishWithoutReplacing(*tmp, path)) {
+            syncDirectory(dir);
+            return path;
+        }
+        if (errno != EEXIST) {
+            int err = errno;
+            ::unlink(tmp->c_str());
+            return errnoError("cannot write", path, err);
+        }
+    }
+    ::unlink(tmp->c_str());
+    return IoError{"no free name for " + first + " after " + std::to_string(maxTries) + " tries"};
+}
+
 Result<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO (or a link to one) is opened at once and refused below instead of
+    // waiting for a writer for ever; regular files read the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errnoError("cannot open", path, errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

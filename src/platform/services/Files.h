@@ -8,6 +8,7 @@
 // a temporary directory.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ private:
 // Shared by the services that write user-visible files (gallery, camera shots).
 // Writes to a temporary file beside `path`, fsyncs it, renames it over `path`, fsyncs the directory.
 Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// The same, but never replacing a file: the bytes land in `dir` under the first free name of
+// nameFor(1), nameFor(2), ... (at most `maxTries`). Two writers racing for one name both keep
+// their file. Gives the path written.
+Result<std::string> writeNewFileAtomically(const std::string& dir, const std::function<std::string(int)>& nameFor,
+                                           std::span<const uint8_t> bytes, int maxTries = 1000);
 // Reads a whole regular file; files larger than `maxBytes` are refused.
 Result<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 30);
 Status makeDirectories(const std::string& path);

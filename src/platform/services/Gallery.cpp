@@ -52,6 +52,16 @@ std::string picturesFromUserDirs(const std::string& home) {
 
 }  // namespace
 
+std::string Gallery::numberedName(const std::string& fileName, int n) {
+    if (n <= 1) return fileName;
+    const size_t dot = fileName.find_last_of('.');
+    // A leading dot starts a hidden name, not an extension.
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+    const std::string extension = hasExtension ? fileName.substr(dot) : "";
+    return stem + " (" + std::to_string(n) + ")" + extension;
+}
+
 std::string homeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && *home) return strip(home);
@@ -77,9 +87,7 @@ Result<std::string> Gallery::saveToGallery(const std::string& album, const std::
     if (!isPlainName(fileName)) return IoError{"bad file name \"" + fileName + "\""};
     const std::string dir = albumPath(album);
     if (auto made = makeDirectories(dir); !made) return made.error();
-    const std::string path = joinPath(dir, fileName);
-    if (auto written = writeFileAtomically(path, pngBytes); !written) return written.error();
-    return path;
+    return writeNewFileAtomically(dir, [&](int n) { return numberedName(fileName, n); }, pngBytes);
 }
 
 }  // namespace gz

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/render/PngCodec.h"
 #include "platform/services/Files.h"
 
 namespace gz {
@@ -23,10 +24,6 @@ using TjHandle = std::unique_ptr<void, TjDeleter>;
 
 IoError tooLarge(int64_t w, int64_t h) {
     return {"image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large"};
-}
-
-uint32_t readBe32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
 // The body of the first APP1 segment that carries EXIF, walking the markers before the image data.
@@ -135,45 +132,43 @@ Result<RgbaImage> decodeWebP(std::span<const uint8_t> bytes, int maxSize) {
     return img;
 }
 
-// PNG goes through the picture's own decoder; rows stay bottom-up, which the area filter does not mind.
-Result<RgbaImage> decodePngBottomUp(std::span<const uint8_t> bytes, int maxSize) {
-    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return IoError{"PNG without a header"};
-    const uint32_t width = readBe32(bytes.data() + 16), height = readBe32(bytes.data() + 20);
-    if (width == 0 || height == 0) return IoError{"PNG without a size"};
-    if (int64_t(width) * height > kMaxImportPixels) return tooLarge(width, height);
-    std::string why;
-    Ref<Picture> decoded = Picture::decodePng(bytes, &why);
-    if (!decoded) return IoError{"broken PNG: " + (why.empty() ? std::string("cannot decode") : why)};
-    RgbaImage img(decoded->width(), decoded->height());
-    if (decoded->format() == PixelFormat::RGBA8) {
-        img.pixels = decoded->raw();
-    } else {
-        const auto& rgb = decoded->raw();
-        for (size_t i = 0, n = size_t(img.width) * img.height; i < n; ++i) {
-            std::memcpy(&img.pixels[i * 4], &rgb[i * 3], 3);
-            img.pixels[i * 4 + 3] = 255;
-        }
-    }
-    decoded->destroy();
+// PNG rows go one at a time from the decoder into the area downscale, so a large file never exists
+// as a whole image in memory.
+Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize) {
+    PngReader reader(bytes);
+    if (reader.width() == 0 || reader.height() == 0) return IoError{"broken PNG: " + reader.error()};
+    // Two 32-bit sides: their product needs unsigned 64 bits.
+    if (uint64_t(reader.width()) * reader.height() > uint64_t(kMaxImportPixels))
+        return tooLarge(reader.width(), reader.height());
+    if (!reader.ok()) return IoError{"broken PNG: " + reader.error()};
+    const int width = int(reader.width()), height = int(reader.height());
     int targetW, targetH;
-    fitWithin(img.width, img.height, maxSize, targetW, targetH);
-    if (targetW != img.width || targetH != img.height) img = resizeArea(img, targetW, targetH);
-    return img;
+    fitWithin(width, height, maxSize, targetW, targetH);
+    AreaDownscaler downscaler(width, height, targetW, targetH, reader.hasAlpha());
+    std::vector<uint8_t> row(size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        if (!reader.readRow(row.data(), PixelFormat::RGBA8)) return IoError{"broken PNG: " + reader.error()};
+        downscaler.addRow(row.data());
+    }
+    return downscaler.finish();
 }
 
-Ref<Picture> toPicture(const RgbaImage& img, bool mipmaps, bool rowsFromBottom) {
-    Ref<Picture> picture = Picture::create(img.width, img.height, PixelFormat::RGBA8, mipmaps);
-    auto& raw = picture->rawMutable();
+}  // namespace
+
+Ref<Picture> pictureFromImage(RgbaImage&& img, bool mipmaps) {
     const size_t stride = size_t(img.width) * 4;
-    raw.resize(stride * img.height);
-    if (rowsFromBottom) {
-        std::memcpy(raw.data(), img.pixels.data(), raw.size());
-    } else {
-        for (int y = 0; y < img.height; ++y) std::memcpy(raw.data() + stride * (img.height - 1 - y), img.row(y), stride);
+    std::vector<uint8_t> swap(stride);
+    for (int top = 0, bottom = img.height - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(swap.data(), img.row(top), stride);
+        std::memcpy(img.row(top), img.row(bottom), stride);
+        std::memcpy(img.row(bottom), swap.data(), stride);
     }
-    picture->apply();
+    Ref<Picture> picture = Picture::adopt(img.width, img.height, PixelFormat::RGBA8, std::move(img.pixels), mipmaps);
+    if (picture) picture->apply();
     return picture;
 }
+
+namespace {
 
 Ref<Picture> fail(const std::string& label, const std::string& reason) {
     Log::line("Cannot load image " + label + ": " + reason);
@@ -195,32 +190,33 @@ Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize) {
     switch (sniffImageKind(bytes)) {
         case ImageKind::Jpeg: return decodeJpeg(bytes, maxSize);
         case ImageKind::WebP: return decodeWebP(bytes, maxSize);
-        case ImageKind::Png: {
-            auto img = decodePngBottomUp(bytes, maxSize);
-            if (!img) return img;
-            RgbaImage flipped(img->width, img->height);
-            for (int y = 0; y < img->height; ++y)
-                std::memcpy(flipped.row(y), img->row(img->height - 1 - y), size_t(img->width) * 4);
-            return flipped;
-        }
+        case ImageKind::Png: return decodePng(bytes, maxSize);
         case ImageKind::Unknown: break;
     }
     return IoError{bytes.empty() ? "empty file" : "not a JPEG, PNG or WebP image"};
 }
 
 Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, const std::string& label, bool mipmaps) {
-    // PNG keeps the picture decoder's row order, so it skips the flip decodeImage makes.
-    const bool png = sniffImageKind(bytes) == ImageKind::Png;
-    auto img = png ? decodePngBottomUp(bytes, maxSize) : decodeImage(bytes, maxSize);
+    auto img = decodeImage(bytes, maxSize);
     if (!img) return fail(label, img.reason());
-    return toPicture(*img, mipmaps, png);
+    Ref<Picture> picture = pictureFromImage(std::move(*img), mipmaps);
+    if (!picture) return fail(label, "out of memory");
+    return picture;
+}
+
+Result<RgbaImage> readImageFile(const std::string& path, int maxSize) {
+    if (path.empty()) return IoError{"no path given"};
+    auto bytes = readWholeFile(path, kMaxImportFileBytes);
+    if (!bytes) return bytes.error();
+    return decodeImage(*bytes, maxSize);
 }
 
 Ref<Picture> loadImage(const std::string& path, int maxSize, bool mipmaps) {
-    if (path.empty()) return fail("\"\"", "no path given");
-    auto bytes = readWholeFile(path, kMaxImportFileBytes);
-    if (!bytes) return fail(path, bytes.reason());
-    return loadImageFromBytes(*bytes, maxSize, path, mipmaps);
+    auto img = readImageFile(path, maxSize);
+    if (!img) return fail(path.empty() ? "\"\"" : path, img.reason());
+    Ref<Picture> picture = pictureFromImage(std::move(*img), mipmaps);
+    if (!picture) return fail(path, "out of memory");
+    return picture;
 }
 
 Result<std::vector<uint8_t>> encodeJpeg(const RgbaImage& image, int quality) {

@@ -31,6 +31,12 @@ Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, con
 
 // The decoding step alone (rows from the top), for callers that want the pixels without a picture.
 Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize);
+// Reading (a regular file only, never waiting on a pipe) and decoding, without logging or touching
+// engine state, so that it runs on any thread.
+Result<RgbaImage> readImageFile(const std::string& path, int maxSize);
+// The picture a decoded image becomes (on the main thread): its buffer taken over, rows turned in
+// place, applied. None when the image is empty.
+Ref<Picture> pictureFromImage(RgbaImage&& image, bool mipmaps = true);
 
 // JPEG bytes of an RGBA image (alpha dropped), for camera shots.
 Result<std::vector<uint8_t>> encodeJpeg(const RgbaImage& image, int quality = 90);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 namespace gz {
 namespace {
@@ -54,75 +55,66 @@ using U32x16 = uint32_t __attribute__((vector_size(64)));
 using U16x16 = uint16_t __attribute__((vector_size(32)));
 using U8x16 = uint8_t __attribute__((vector_size(16)));
 
-// Vertical pass: each output row is a weighted sum of whole source rows, kept as 16-bit values with
-// 8 fractional bits.
-std::vector<uint16_t> resizeRows(const RgbaImage& src, int height) {
-    const Taps v = makeTaps(src.height, height);
-    const size_t rowValues = static_cast<size_t>(src.width) * 4;
-    std::vector<uint16_t> out(rowValues * height);
-    constexpr int shift = kWeightBits - 8;
-    for (int y = 0; y < height; ++y) {
-        const int32_t* w = &v.weights[static_cast<size_t>(y) * v.perOutput];
-        const uint8_t* first = src.row(v.first[y]);
-        const size_t stride = rowValues;
-        uint16_t* o = &out[rowValues * y];
-        size_t i = 0;
-        for (; i + 16 <= rowValues; i += 16) {
-            U32x16 acc = {};
-            acc += 1u << (shift - 1);
-            for (int k = 0; k < v.perOutput; ++k) {
-                U8x16 in;
-                std::memcpy(&in, first + stride * k + i, 16);
-                acc += static_cast<uint32_t>(w[k]) * __builtin_convertvector(in, U32x16);
-            }
-            U16x16 packed = __builtin_convertvector(acc >> shift, U16x16);
-            std::memcpy(o + i, &packed, sizeof packed);
-        }
-        for (; i < rowValues; ++i) {
-            uint32_t acc = 1u << (shift - 1);
-            for (int k = 0; k < v.perOutput; ++k) acc += static_cast<uint32_t>(w[k]) * first[stride * k + i];
-            o[i] = static_cast<uint16_t>(acc >> shift);
-        }
+// Vertical pass, one source row at a time: acc[i] += weight * row[i], the accumulators keeping the
+// weighted sum of every source row an output row covers.
+void accumulate(uint32_t* acc, const uint8_t* row, size_t count, uint32_t weight) {
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        U8x16 in;
+        U32x16 sum;
+        std::memcpy(&in, row + i, 16);
+        std::memcpy(&sum, acc + i, sizeof sum);
+        sum += weight * __builtin_convertvector(in, U32x16);
+        std::memcpy(acc + i, &sum, sizeof sum);
     }
-    return out;
+    for (; i < count; ++i) acc[i] += weight * row[i];
 }
 
-// Horizontal pass over the rows above, the tap count fixed at compile time for the common ratios.
+// The finished vertical sums as 16-bit values with 8 fractional bits.
+void narrow(const uint32_t* acc, uint16_t* out, size_t count) {
+    constexpr int shift = kWeightBits - 8;
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        U32x16 sum;
+        std::memcpy(&sum, acc + i, sizeof sum);
+        U16x16 packed = __builtin_convertvector(sum >> shift, U16x16);
+        std::memcpy(out + i, &packed, sizeof packed);
+    }
+    for (; i < count; ++i) out[i] = static_cast<uint16_t>(acc[i] >> shift);
+}
+
+// Horizontal pass over one vertically reduced row, the tap count fixed at compile time for the
+// common ratios.
 template <int N>
-void resizeColumns(const uint16_t* in, int srcWidth, int rows, const Taps& h, RgbaImage& result) {
+void resizeColumns(const uint16_t* row, const Taps& h, int width, uint8_t* out) {
     const int taps = N > 0 ? N : h.perOutput;
     constexpr int shift = kWeightBits + 8;
-    for (int y = 0; y < rows; ++y) {
-        const uint16_t* row = in + static_cast<size_t>(y) * srcWidth * 4;
-        uint8_t* out = result.row(y);
-        for (int x = 0; x < result.width; ++x, out += 4) {
-            const int32_t* w = &h.weights[static_cast<size_t>(x) * h.perOutput];
-            const uint16_t* p = row + static_cast<size_t>(h.first[x]) * 4;
-            U32x4 acc = {};
-            acc += 1u << (shift - 1);
-            for (int k = 0; k < taps; ++k, p += 4) {
-                U16x4 v;
-                std::memcpy(&v, p, sizeof v);
-                acc += static_cast<uint32_t>(w[k]) * __builtin_convertvector(v, U32x4);
-            }
-            acc >>= shift;
-            for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(acc[c] > 255 ? 255 : acc[c]);
+    for (int x = 0; x < width; ++x, out += 4) {
+        const int32_t* w = &h.weights[static_cast<size_t>(x) * h.perOutput];
+        const uint16_t* p = row + static_cast<size_t>(h.first[x]) * 4;
+        U32x4 acc = {};
+        acc += 1u << (shift - 1);
+        for (int k = 0; k < taps; ++k, p += 4) {
+            U16x4 v;
+            std::memcpy(&v, p, sizeof v);
+            acc += static_cast<uint32_t>(w[k]) * __builtin_convertvector(v, U32x4);
         }
+        acc >>= shift;
+        for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(acc[c] > 255 ? 255 : acc[c]);
     }
 }
 
-bool hasTransparency(const RgbaImage& img) {
-    const uint8_t* p = img.pixels.data();
-    for (size_t i = 3, n = img.pixels.size(); i < n; i += 4)
+bool hasTransparency(const uint8_t* p, size_t bytes) {
+    for (size_t i = 3; i < bytes; i += 4)
         if (p[i] != 255) return true;
     return false;
 }
 
-void premultiply(RgbaImage& img) {
-    uint8_t* p = img.pixels.data();
-    for (size_t i = 0, n = img.pixels.size(); i < n; i += 4) {
+void premultiplyInto(const uint8_t* p, uint8_t* out, size_t bytes) {
+    for (size_t i = 0; i < bytes; i += 4) {
         unsigned a = p[i + 3];
-        for (int c = 0; c < 3; ++c) p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
+        for (int c = 0; c < 3; ++c) out[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
+        out[i + 3] = p[i + 3];
     }
 }
 
@@ -151,32 +143,107 @@ void fitWithin(int width, int height, int maxSize, int& outWidth, int& outHeight
     }
 }
 
+// Output rows start when their first source row arrives and finish with their last; with the
+// source at least as large as the output only a few are open at once.
+struct AreaDownscaler::State {
+    int srcWidth, srcHeight;
+    bool mayHaveAlpha, copyOnly, sawTransparency = false;
+    Taps v, h;
+    RgbaImage result;
+    int nextSource = 0, nextOpen = 0, nextDone = 0;
+    std::deque<std::vector<uint32_t>> open;  // accumulators of rows nextDone .. nextOpen - 1
+    std::vector<std::vector<uint32_t>> spare;
+    std::vector<uint8_t> premultiplied;
+    std::vector<uint16_t> narrowed;
+
+    std::vector<uint32_t>& accumulatorOf(int y) { return open[static_cast<size_t>(y - nextDone)]; }
+};
+
+AreaDownscaler::AreaDownscaler(int srcWidth, int srcHeight, int width, int height, bool mayHaveAlpha)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.srcWidth = std::max(srcWidth, 0);
+    s.srcHeight = std::max(srcHeight, 0);
+    s.mayHaveAlpha = mayHaveAlpha;
+    if (s.srcWidth == 0 || s.srcHeight == 0) {
+        s.copyOnly = true;
+        return;
+    }
+    width = std::clamp(width, 1, s.srcWidth);
+    height = std::clamp(height, 1, s.srcHeight);
+    s.result = RgbaImage(width, height);
+    s.copyOnly = width == s.srcWidth && height == s.srcHeight;
+    if (s.copyOnly) return;
+    s.v = makeTaps(s.srcHeight, height);
+    s.h = makeTaps(s.srcWidth, width);
+}
+
+AreaDownscaler::~AreaDownscaler() = default;
+
+void AreaDownscaler::addRow(const uint8_t* rgba) {
+    State& s = *state_;
+    if (s.nextSource >= s.srcHeight) return;
+    const int j = s.nextSource++;
+    const size_t rowBytes = static_cast<size_t>(s.srcWidth) * 4;
+    if (s.copyOnly) {
+        std::memcpy(s.result.row(j), rgba, rowBytes);
+        return;
+    }
+    const uint8_t* row = rgba;
+    if (s.mayHaveAlpha && hasTransparency(rgba, rowBytes)) {
+        // Opaque rows premultiply to themselves, so only rows with transparency need it.
+        s.sawTransparency = true;
+        s.premultiplied.resize(rowBytes);
+        premultiplyInto(rgba, s.premultiplied.data(), rowBytes);
+        row = s.premultiplied.data();
+    }
+    const int rows = s.result.height;
+    constexpr uint32_t rounding = 1u << (kWeightBits - 8 - 1);
+    while (s.nextOpen < rows && s.v.first[s.nextOpen] <= j) {
+        ++s.nextOpen;
+        if (s.spare.empty()) s.spare.emplace_back();
+        s.open.push_back(std::move(s.spare.back()));
+        s.spare.pop_back();
+        s.open.back().assign(rowBytes, rounding);
+    }
+    for (int y = s.nextDone; y < s.nextOpen; ++y) {
+        const int k = j - s.v.first[y];
+        if (k < s.v.perOutput) {
+            const int32_t w = s.v.weights[static_cast<size_t>(y) * s.v.perOutput + k];
+            if (w) accumulate(s.accumulatorOf(y).data(), row, rowBytes, static_cast<uint32_t>(w));
+        }
+    }
+    // Rows whose window ends here are complete.
+    while (s.nextDone < s.nextOpen && s.v.first[s.nextDone] + s.v.perOutput - 1 <= j) {
+        const int y = s.nextDone++;
+        s.narrowed.resize(rowBytes);
+        narrow(s.open.front().data(), s.narrowed.data(), rowBytes);
+        s.spare.push_back(std::move(s.open.front()));
+        s.open.pop_front();
+        uint8_t* out = s.result.row(y);
+        switch (s.h.perOutput) {
+            case 2: resizeColumns<2>(s.narrowed.data(), s.h, s.result.width, out); break;
+            case 3: resizeColumns<3>(s.narrowed.data(), s.h, s.result.width, out); break;
+            case 4: resizeColumns<4>(s.narrowed.data(), s.h, s.result.width, out); break;
+            default: resizeColumns<0>(s.narrowed.data(), s.h, s.result.width, out); break;
+        }
+    }
+}
+
+RgbaImage AreaDownscaler::finish() {
+    State& s = *state_;
+    if (s.sawTransparency) unpremultiply(s.result);
+    return std::move(s.result);
+}
+
 RgbaImage resizeArea(const RgbaImage& source, int width, int height, bool mayHaveAlpha) {
     if (source.width <= 0 || source.height <= 0) return {};
     width = std::clamp(width, 1, source.width);
     height = std::clamp(height, 1, source.height);
     if (width == source.width && height == source.height) return source;
-
-    const bool premultiplied = mayHaveAlpha && hasTransparency(source);
-    RgbaImage premul;
-    if (premultiplied) {
-        premul = source;
-        premultiply(premul);
-    }
-    const RgbaImage& src = premultiplied ? premul : source;
-
-    // Rows first: the vectorised pass then reads the full source, the scalar one only the output rows.
-    const std::vector<uint16_t> rows = resizeRows(src, height);
-    const Taps h = makeTaps(src.width, width);
-    RgbaImage result(width, height);
-    switch (h.perOutput) {
-        case 2: resizeColumns<2>(rows.data(), src.width, height, h, result); break;
-        case 3: resizeColumns<3>(rows.data(), src.width, height, h, result); break;
-        case 4: resizeColumns<4>(rows.data(), src.width, height, h, result); break;
-        default: resizeColumns<0>(rows.data(), src.width, height, h, result); break;
-    }
-    if (premultiplied) unpremultiply(result);
-    return result;
+    AreaDownscaler downscaler(source.width, source.height, width, height, mayHaveAlpha);
+    for (int y = 0; y < source.height; ++y) downscaler.addRow(source.row(y));
+    return downscaler.finish();
 }
 
 RgbaImage applyExifOrientation(RgbaImage src, int orientation) {

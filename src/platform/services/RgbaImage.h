@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace gz {
@@ -28,6 +29,27 @@ void fitWithin(int width, int height, int maxSize, int& outWidth, int& outHeight
 // their colour (the average is taken over premultiplied values); `mayHaveAlpha` false skips looking
 // for them (JPEG). Upscaling is not supported: target sizes larger than the source are clamped to it.
 RgbaImage resizeArea(const RgbaImage& src, int width, int height, bool mayHaveAlpha = true);
+
+// The same area downscale fed one source row at a time, from the top, so that a large image is never
+// held whole: memory stays near the output size plus a few source rows. Gives the very bytes
+// resizeArea gives.
+class AreaDownscaler {
+public:
+    // Target sizes are clamped to 1..source size; with nothing to reduce the rows are copied.
+    AreaDownscaler(int srcWidth, int srcHeight, int width, int height, bool mayHaveAlpha = true);
+    ~AreaDownscaler();
+    AreaDownscaler(const AreaDownscaler&) = delete;
+    AreaDownscaler& operator=(const AreaDownscaler&) = delete;
+
+    // The next source row (srcWidth RGBA pixels, straight alpha); rows past the last are ignored.
+    void addRow(const uint8_t* rgba);
+    // The result once every source row was added (an image of the target size in any case).
+    RgbaImage finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Turns the stored image into its upright view for an EXIF orientation tag (1..8); other values are
 // treated as 1.

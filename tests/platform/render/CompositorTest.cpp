@@ -371,5 +371,56 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
     EXPECT_NE(one.at(110, 120), one.at(202, 156));
 }
 
+TEST_F(CompositorTest, BandCountNeverChangesAntiAliasedDiagonalEdges) {
+    // Thin strips a hair off 45 degrees: where a band starts inside an edge the rasteriser must
+    // still walk that edge from its own top.
+    struct Strip {
+        float x, y, length, thickness, slope;
+        int bands;
+    };
+    const Strip strips[] = {{13.641325f, 11.0462656f, 29.458786f, 3.05169272f, 0.993354738f, 4},
+                            {11.7117157f, 16.6609268f, 48.8553696f, 4.75908756f, 0.999273479f, 2},
+                            {16.2258186f, 4.63210773f, 44.4943581f, 6.86487627f, 0.998172164f, 5}};
+    for (const Strip& s : strips) {
+        const float dy = s.length * s.slope;
+        std::vector<DrawOp> ops{polygonOp({{s.x, s.y},
+                                           {s.x + s.length, s.y + dy},
+                                           {s.x + s.length - s.thickness, s.y + dy + s.thickness},
+                                           {s.x - s.thickness, s.y + s.thickness}},
+                                          Color::white())};
+        const Frame one = render(64, 64, Color::black(), ops, 1);
+        const Frame split = render(64, 64, Color::black(), ops, s.bands);
+        EXPECT_EQ(one.pixels, split.pixels) << s.bands << " bands, strip at " << s.x << "," << s.y;
+    }
+}
+
+TEST_F(CompositorTest, UnusableGeometryIsDroppedAndTheRestDraws) {
+    const float nan = std::nanf("");
+    Ref<Picture> p = plain({255, 255, 255, 255});
+    // A 2 px stroke from the frame out to 1e30: float cannot hold its width out there, so it would
+    // come back as a wedge over the frame.
+    const float far = 1e30f;
+    std::vector<DrawOp> ops{
+        polygonOp({{10, 9}, {far, far - 1}, {far, far + 1}, {10, 11}}, Color::white()),
+        polygonOp({{1, 1}, {nan, 5}, {8, 8}}, Color::white()),
+        polygonOp({{1, 1}, {INFINITY, 5}, {8, 8}}, Color::white()),
+        imageOp(*p, Affine2{nan, 0, 0, 1, 0, 0}),
+        imageOp(*p, Affine2{1e30f, 0, 0, 1e30f, 0, 0}),
+        imageOp(*p, Affine2{1, 0, 0, 1, 1e30f, 0}),
+        imageOp(*p, Affine2{1e-30f, 0, 0, 1e-30f, 3, 3}),
+    };
+    DrawOp clipped = imageOp(*p, translate(2, 2));
+    clipped.clip = {nan, 0, 10, 10};
+    ops.push_back(clipped);
+    ops.push_back(polygonOp({{20, 20}, {24, 20}, {24, 24}, {20, 24}}, Color(1, 0, 0, 1)));
+
+    const Frame f = render(32, 32, Color::black(), ops);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool square = x >= 20 && x < 24 && y >= 20 && y < 24;
+            ASSERT_EQ(f.at(x, y), square ? 0xffff0000u : 0xff000000u) << x << "," << y;
+        }
+}
+
 }  // namespace
 }  // namespace gz

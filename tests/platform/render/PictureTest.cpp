@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "support/PngFiles.h"
 
 namespace gz {
 namespace {
@@ -146,34 +147,95 @@ TEST_F(PictureTest, ReadsBackPremultipliedFrames) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// PNG
+// Partial apply, row view, single-channel pictures
 
-// Writes a PNG with libspng directly, in any colour type and bit depth.
-std::vector<uint8_t> writePng(uint32_t w, uint32_t h, uint8_t colorType, uint8_t depth,
-                              const std::vector<uint8_t>& rows, const std::vector<spng_plte_entry>& palette = {},
-                              const spng_trns* trns = nullptr) {
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{w, h, depth, colorType, 0, 0, 0};
-    spng_set_ihdr(ctx, &ihdr);
-    if (!palette.empty()) {
-        spng_plte plte{};
-        plte.n_entries = uint32_t(palette.size());
-        std::copy(palette.begin(), palette.end(), plte.entries);
-        spng_set_plte(ctx, &plte);
+TEST_F(PictureTest, ApplyRectRefreshesOnlyThatRectangle) {
+    for (PixelFormat format : {PixelFormat::RGBA8, PixelFormat::RGB8, PixelFormat::A8}) {
+        Ref<Picture> p = patterned(9, 7, format);
+        p->apply();
+        const std::vector<uint32_t> before = p->premultiplied();
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) p->setPixel32(x, y, {10, 20, 30, 40});
+        // Reaches past the right edge: clipped to columns 6..8, rows 2..4.
+        p->apply({6, 2, 10, 3});
+        Ref<Picture> one = Picture::create(1, 1, format);
+        one->setPixel32(0, 0, {10, 20, 30, 40});
+        one->apply();
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                const size_t i = size_t(6 - y) * 9 + x;  // premultiplied rows run from the top
+                const bool inside = x >= 6 && y >= 2 && y < 5;
+                EXPECT_EQ(p->premultiplied()[i], inside ? one->premultiplied()[0] : before[i])
+                    << x << "," << y << " format " << int(format);
+            }
+        }
     }
-    if (trns) spng_set_trns(ctx, const_cast<spng_trns*>(trns));
-    // Raw: samples exactly as the file stores them (16-bit ones big-endian).
-    int rc = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE);
-    EXPECT_EQ(rc, 0) << spng_strerror(rc);
-    size_t len = 0;
-    int err = 0;
-    auto* buf = static_cast<uint8_t*>(spng_get_png_buffer(ctx, &len, &err));
-    std::vector<uint8_t> out(buf, buf + len);
-    std::free(buf);
-    spng_ctx_free(ctx);
-    return out;
 }
+
+TEST_F(PictureTest, ChangedSinceReportsWhatARendererMustRedo) {
+    Ref<Picture> p = Picture::create(100, 80), other = Picture::create(4, 4);
+    // The first apply is whole even when a rectangle is asked for.
+    p->apply({10, 10, 5, 5});
+    EXPECT_EQ(p->changedSince(0), p->bounds());
+    EXPECT_EQ(p->premultiplied().size(), 100u * 80u);
+    const uint64_t v1 = p->version();
+    EXPECT_TRUE(p->changedSince(v1).empty());
+
+    p->apply({10, 20, 5, 5});
+    const uint64_t v2 = p->version();
+    p->apply({40, 2, 10, 3});
+    p->apply({});  // nothing to do: no new version
+    EXPECT_EQ(p->changedSince(v2), (PixelRect{40, 2, 10, 3}));
+    EXPECT_EQ(p->changedSince(v1), (PixelRect{10, 2, 40, 23}));
+    EXPECT_EQ(p->changedSince(v2).fromTop(80), (PixelRect{40, 75, 10, 3}));
+
+    other->apply();
+    EXPECT_EQ(p->changedSince(other->version()), p->bounds());  // not one of p's versions
+
+    // Only the latest applies are kept; a version older than that record asks for everything.
+    for (int i = 0; i < 40; ++i) p->apply({i, 0, 1, 1});
+    EXPECT_EQ(p->changedSince(v2), p->bounds());
+    const uint64_t v3 = p->version();
+    p->apply({1, 1, 2, 2});
+    EXPECT_EQ(p->changedSince(v3), (PixelRect{1, 1, 2, 2}));
+    p->apply();
+    EXPECT_EQ(p->changedSince(v3), p->bounds());
+}
+
+TEST_F(PictureTest, RowViewWritesThePixelStore) {
+    Ref<Picture> p = Picture::create(3, 2, PixelFormat::RGB8);
+    ASSERT_EQ(p->rowMutable(1).size(), 9u);
+    p->rowMutable(1)[6] = 200;  // pixel (2, 1), red
+    EXPECT_EQ(p->getPixel32(2, 1), Color32(200, 0, 0, 255));
+    EXPECT_TRUE(p->rowMutable(2).empty());
+    EXPECT_TRUE(p->row(-1).empty());
+
+    EXPECT_FALSE(Picture::adopt(3, 2, PixelFormat::RGBA8, std::vector<uint8_t>(23)));
+    Ref<Picture> adopted = Picture::adopt(1, 2, PixelFormat::A8, {7, 9});
+    ASSERT_TRUE(adopted);
+    EXPECT_EQ(adopted->getPixel32(0, 1), Color32(255, 255, 255, 9));
+}
+
+TEST_F(PictureTest, SingleChannelPicturesHoldAlphaAndDrawAsCoverage) {
+    Ref<Picture> mask = Picture::create(2, 2, PixelFormat::A8);
+    EXPECT_EQ(mask->raw().size(), 4u);
+    mask->setPixel32(1, 0, {12, 34, 56, 78});
+    mask->setPixel(0, 1, {0, 0, 0, 0.5f});
+    EXPECT_EQ(mask->getPixel32(1, 0), Color32(255, 255, 255, 78));
+    EXPECT_EQ(mask->getPixel(0, 1), Color(1, 1, 1, 128 / 255.0f));
+    EXPECT_EQ(mask->raw(), (std::vector<uint8_t>{0, 78, 128, 0}));
+    mask->setPixels32(std::vector<Color32>(4, Color32(0, 0, 0, 5)));
+    EXPECT_EQ(mask->raw(), std::vector<uint8_t>(4, 5));
+    mask->apply();
+    EXPECT_EQ(mask->premultiplied()[0], 0x05050505u);  // premultiplied white at alpha 5
+
+    const std::vector<uint32_t> frame = {0x80402010u, 0u, 0xffffffffu, 0x10101010u};
+    mask->setFromPremultiplied(frame.data(), 8);
+    EXPECT_EQ(mask->raw(), (std::vector<uint8_t>{255, 16, 128, 0}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG
 
 TEST_F(PictureTest, PngRoundTripKeepsPixelsAndFormat) {
     for (PixelFormat format : {PixelFormat::RGBA8, PixelFormat::RGB8}) {
@@ -193,6 +255,30 @@ TEST_F(PictureTest, PngRoundTripKeepsPixelsAndFormat) {
         EXPECT_EQ(rgba->format(), PixelFormat::RGBA8);
         EXPECT_EQ(rgba->getPixels32(), p->getPixels32());
     }
+}
+
+TEST_F(PictureTest, PngRoundTripInEveryFormat) {
+    struct Case {
+        PixelFormat format;
+        uint8_t colorType;
+    };
+    for (const Case& c : {Case{PixelFormat::RGBA8, 6}, Case{PixelFormat::RGB8, 2}, Case{PixelFormat::A8, 0}}) {
+        Ref<Picture> p = patterned(13, 6, c.format);
+        std::vector<uint8_t> png = p->encodePng();
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(png[25], c.colorType);  // IHDR colour type: grey, truecolour or truecolour + alpha
+        std::string error;
+        Ref<Picture> back = Picture::decodePngAs(png, c.format, &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->format(), c.format);
+        EXPECT_EQ(back->raw(), p->raw()) << int(c.format);
+    }
+    // Colour files asked for as a single channel give their luma.
+    Ref<Picture> colour = Picture::create(1, 1, PixelFormat::RGB8);
+    colour->setPixel32(0, 0, {255, 0, 0, 255});
+    Ref<Picture> grey = Picture::decodePngAs(colour->encodePng(), PixelFormat::A8);
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->raw(), std::vector<uint8_t>{76});
 }
 
 TEST_F(PictureTest, PngFilesStoreTheTopRowFirst) {

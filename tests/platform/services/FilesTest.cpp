@@ -108,15 +108,31 @@ TEST(Gallery, SavesIntoTheAlbumFolderAndRefusesPathsInNames) {
     ASSERT_TRUE(saved) << saved.reason();
     EXPECT_EQ(*saved, dir.path() + "/Pictures/Gramzel/20240131235959.png");
     EXPECT_EQ(contentOf(*saved), "png bytes");
+    // Two saves in one second: both pictures stay, the second beside the first.
     auto again = gallery.saveToGallery("Gramzel", "20240131235959.png", bytesOf("second save"));
-    ASSERT_TRUE(again);
-    EXPECT_EQ(contentOf(*saved), "second save");
+    auto third = gallery.saveToGallery("Gramzel", "20240131235959.png", bytesOf("third save"));
+    ASSERT_TRUE(again && third);
+    EXPECT_EQ(contentOf(*saved), "png bytes");
+    EXPECT_EQ(*again, dir.path() + "/Pictures/Gramzel/20240131235959 (2).png");
+    EXPECT_EQ(contentOf(*again), "second save");
+    EXPECT_EQ(*third, dir.path() + "/Pictures/Gramzel/20240131235959 (3).png");
+    EXPECT_EQ(entriesIn(dir.path() + "/Pictures/Gramzel"), 3u) << "a temporary file was left behind";
 
     for (auto [album, name] : {std::pair{"..", "x.png"}, {"a/b", "x.png"}, {"Gramzel", "../x.png"}, {"", "x.png"},
                                {"Gramzel", ""}, {"Gramzel", "a\nb.png"}}) {
         EXPECT_FALSE(gallery.saveToGallery(album, name, bytesOf("x"))) << album << " / " << name;
     }
     EXPECT_EQ(entriesIn(dir.path() + "/Pictures"), 1u);
+}
+
+TEST(Gallery, AFreeNameKeepsTheExtensionLast) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"20240131235959.png", "20240131235959 (2).png"}, {"a.b.png", "a.b (2).png"},
+        {".hidden", ".hidden (2)"}, {"plain", "plain (2)"}};
+    for (auto [name, second] : cases) {
+        EXPECT_EQ(Gallery::numberedName(name, 1), name);
+        EXPECT_EQ(Gallery::numberedName(name, 2), second);
+    }
 }
 
 TEST(Gallery, FindsThePicturesFolderLikeTheDesktopDoes) {

@@ -246,6 +246,9 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
     }
     auto hugePng = pngOf({16, 16, SPNG_COLOR_TYPE_GRAYSCALE, 8, std::vector<uint8_t>(256, 1), {}});
     for (int i : {16, 20}) hugePng[i] = 0, hugePng[i + 1] = 0, hugePng[i + 2] = 20000 >> 8, hugePng[i + 3] = 20000 & 255;
+    // Both sides at the 32-bit maximum: their product overflows a signed 64-bit guard.
+    auto widestPng = hugePng;
+    for (int i = 16; i < 24; ++i) widestPng[i] = 0xff;
     auto truncatedPng = pngOf({64, 64, SPNG_COLOR_TYPE_GRAYSCALE, 8, std::vector<uint8_t>(4096, 7), {}});
     truncatedPng.resize(truncatedPng.size() - 30);
     auto truncatedWebp = webpOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x * 4), 0, 0}; }));
@@ -264,6 +267,7 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         {"truncated JPEG", truncated, "broken JPEG"},
         {"20000x20000 JPEG header", hugeJpeg, "too large"},
         {"20000x20000 PNG header", hugePng, "too large"},
+        {"4294967295x4294967295 PNG header", widestPng, "4294967295x4294967295 pixels is too large"},
         {"truncated PNG", truncatedPng, "PNG"},
         {"truncated WebP", truncatedWebp, "WebP"},
     };

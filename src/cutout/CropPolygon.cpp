@@ -1,0 +1,156 @@
+#include "cutout/CropPolygon.h"
+
+#include "framing/Drag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Material.h"
+
+namespace gz {
+
+namespace {
+
+const Color kOutline = Color32{244, 85, 27, 255}.toColor();
+
+}  // namespace
+
+void CropPolygon::describe(TypeInfo<CropPolygon>& t) {
+    t.field("sharedManager", &CropPolygon::sharedManager)
+        .field("render", &CropPolygon::render)
+        .field("scaleCircle", &CropPolygon::scaleCircle)
+        .field("size", &CropPolygon::size)
+        .field("cropCompleteEvent", &CropPolygon::cropCompleteEvent)
+        .method("init", &CropPolygon::init)
+        .method("getDataFromSprite", &CropPolygon::getDataFromSprite)
+        .method("cropAndMoveImageToMaskedPlace", &CropPolygon::cropAndMoveImageToMaskedPlace);
+}
+
+void CropPolygon::init() {
+    if (isInit) return;
+    isInit = true;
+    LineRenderer* l = node()->add<LineRenderer>();
+    l->startWidth = l->endWidth = 0.05f;
+    l->material().setShader(Material::kPlainShader);
+    l->startColor = l->endColor = kOutline;
+    l->positions.assign(5, Vec3{});
+    line = l;
+    getDataFromSprite();
+}
+
+void CropPolygon::getDataFromSprite() {
+    if (auto* old = node()->get<BoxCollider>()) old->destroy();
+    BoxCollider* box = node()->add<BoxCollider>();
+    box->offset = {0, 0};
+    box->size = {2 * size.x, 2 * size.y};
+    collide = box;
+    if (auto* old = node()->get<Drag>()) old->destroy();
+    node()->add<Drag>();
+}
+
+void CropPolygon::clampToPhoto() {
+    const float W = render->bounds().size.x;
+    const float H = render->bounds().size.y;
+    if (size.x > W * 0.5f)
+        size.x = W * 0.5f;
+    else if (size.x < W * 0.5f * kMinShare)
+        size.x = W * 0.5f * kMinShare;
+    if (size.y > H * 0.5f)
+        size.y = H * 0.5f;
+    else if (size.y < H * 0.5f * kMinShare)
+        size.y = H * 0.5f * kMinShare;
+
+    Vec3 p = transform().localPosition();
+    if (p.x - size.x < -W * 0.5f)
+        transform().setLocalPosition({size.x - W * 0.5f, p.y, kFrameZ});
+    else if (p.x + size.x > W * 0.5f)
+        transform().setLocalPosition({W * 0.5f - size.x, p.y, kFrameZ});
+    p = transform().localPosition();
+    if (p.y - size.y < -H * 0.5f)
+        transform().setLocalPosition({p.x, size.y - H * 0.5f, kFrameZ});
+    else if (p.y + size.y > H * 0.5f)
+        transform().setLocalPosition({p.x, H * 0.5f - size.y, kFrameZ});
+}
+
+void CropPolygon::onFrame() {
+    if (!collide || !isInit || !render) return;
+    clampToPhoto();
+
+    const Vec3 c = transform().position();
+    vertex[0] = {c.x - size.x, c.y + size.y, kFrameZ};
+    vertex[1] = {c.x + size.x, c.y + size.y, kFrameZ};
+    vertex[2] = {c.x + size.x, c.y - size.y, kFrameZ};
+    vertex[3] = {c.x - size.x, c.y - size.y, kFrameZ};
+    vertex[4] = vertex[0];
+    if (line) line->setPositions({vertex.begin(), vertex.end()});
+
+    collide->offset = {0, 0};
+    collide->size = {2 * size.x, 2 * size.y};
+
+    if (scaleCircle) scaleCircle->transform().setPosition({c.x + size.x, c.y - size.y, kHandleZ});
+}
+
+Ref<Picture> CropPolygon::cut(const Picture& photo, float sx, float sy, float ox, float oy) {
+    const int pw = photo.width(), ph = photo.height();
+    const int width = static_cast<int>(sx * static_cast<float>(pw));
+    const int height = static_cast<int>(sy * static_cast<float>(ph));
+    Ref<Picture> out = Picture::create(width, height, PixelFormat::RGBA8, false);
+    out->linear = true;
+    out->filter = FilterMode::Trilinear;
+    out->wrap = WrapMode::Clamp;
+    if (width <= 0 || height <= 0 || pw <= 0 || ph <= 0) return out;
+
+    const int x0 = static_cast<int>(ox * static_cast<float>(pw));
+    const int y0 = static_cast<int>(oy * static_cast<float>(ph));
+    const PixelFormat format = photo.format();
+    auto clamp = [](int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); };
+    for (int i = 0; i < height; ++i) {
+        const int sy = clamp(i + y0, ph);
+        const uint8_t* row = photo.row(sy).data();
+        uint8_t* o = out->rowMutable(i).data();
+        // Columns inside the photo convert in one run; columns past its left or right edge repeat
+        // the edge column. Single-channel photos go pixel by pixel.
+        const bool run = format != PixelFormat::A8;
+        const int first = run ? std::clamp(-x0, 0, width) : width;
+        const int last = run ? std::clamp(pw - x0, first, width) : width;
+        if (format == PixelFormat::RGBA8) {
+            std::memcpy(o + static_cast<size_t>(first) * 4, row + static_cast<size_t>(x0 + first) * 4,
+                        static_cast<size_t>(last - first) * 4);
+        } else if (format == PixelFormat::RGB8) {
+            const uint8_t* p = row + static_cast<size_t>(x0 + first) * 3;
+            uint8_t* q = o + static_cast<size_t>(first) * 4;
+            for (int j = first; j < last; ++j, p += 3, q += 4) q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = 255;
+        }
+        auto edge = [&](int j) {
+            const Color32 c = photo.getPixel32(clamp(j + x0, pw), sy);
+            uint8_t* q = o + static_cast<size_t>(j) * 4;
+            q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = c.a;
+        };
+        for (int j = 0; j < first; ++j) edge(j);
+        for (int j = last; j < width; ++j) edge(j);
+    }
+    out->apply();
+    return out;
+}
+
+void CropPolygon::cropAndMoveImageToMaskedPlace() {
+    if (!render || !render->sprite || !render->sprite->picture()) return;
+    const Bounds b = render->bounds();
+    const float W = b.size.x, H = b.size.y;
+    if (W <= 0 || H <= 0) return;
+    const Picture& photo = *render->sprite->picture();
+    const Vec3 r = render->transform().position();
+    const Vec3 c = transform().position();
+
+    const float sx = 2 * size.x / W, sy = 2 * size.y / H;
+    const float ox = std::fabs((c.x - size.x) - (r.x - W * 0.5f)) / W;
+    const float oy = std::fabs((c.y - size.y) - (r.y - H * 0.5f)) / H;
+    Ref<Picture> picture = cut(photo, sx, sy, ox, oy);
+    picture->compress(true);
+    if (sharedManager) sharedManager->setBasePixels(picture);
+    cropCompleteEvent.invoke();
+}
+
+}  // namespace gz

@@ -1,0 +1,54 @@
+#pragma once
+// The soft eraser: a round brush that rubs its node's picture away (opacity 0) or paints erased
+// parts back (any other opacity). The middle of a dab clears fully, the rim leaves the picture
+// partly see-through, and a dab never makes a pixel more opaque in erase mode.
+//
+// The brush edits a float working copy of the whole picture, read once by getDataFromSprite, and
+// writes back only the square a dab covered, so a stroke on a large cut-out stays cheap. The
+// component's enabled flag tells SetCropUsgTextureToRenderer that a picture was loaded.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/reflect/Events.h"
+#include "platform/render/SpriteRenderer.h"
+#include "store/SharedManager.h"
+
+namespace gz {
+
+template <class T>
+class TypeInfo;
+
+class ImageCrop : public Component {
+public:
+    Ref<SharedManager> sharedManager;
+    Ref<SpriteRenderer> _spriteRenderer;
+    int diameter = 50;  // picture pixels
+    float opacity = 0;  // 0 erases, anything else restores
+    Ref<Sprite> _image;
+    float _width = 0, _height = 0;
+    std::vector<Color> colors;
+    BoundEvent cropCompleteEvent;
+
+    static void describe(TypeInfo<ImageCrop>& t);
+
+    void getDataFromSprite();
+    // One dab at the pointer while the primary button or first touch is held.
+    void setMouseDown() { dabAtPointer(); }
+    void setMouseDrag() { dabAtPointer(); }
+    void ChangeValueOpacity(float value) { opacity = value; }
+    // From a size slider: whole picture pixels, at least 2 so a dab always covers a pixel.
+    void ChangeValueDiameter(float value);
+    void createItem();
+    void backToImageMasked();
+
+    // One dab centred on picture pixel (cx, cy).
+    void dab(int cx, int cy);
+
+    static float distance(const Vec2& point1, const Vec2& point2) { return gz::distance(point1, point2); }
+
+private:
+    void dabAtPointer();
+};
+
+}  // namespace gz

@@ -1,0 +1,24 @@
+#pragma once
+// Opens a web or store address: `iosUrl` on iOS, `androidUrl` everywhere else. Only http, https and
+// mailto links are opened (the URL opener refuses the rest with a log line).
+
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace gz {
+
+template <class T>
+class TypeInfo;
+
+class ButtonOpenUrl : public Component {
+public:
+    std::string androidUrl;
+    std::string iosUrl;
+
+    static void describe(TypeInfo<ButtonOpenUrl>& t);
+
+    void open();
+};
+
+}  // namespace gz

@@ -1,0 +1,122 @@
+#include "framing/Drag.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
+
+namespace gz {
+
+void Drag::describe(TypeInfo<Drag>& t) {
+    t.field("scale", &Drag::scale)
+        .field("afterScale", &Drag::afterScale)
+        .field("screenPoint", &Drag::screenPoint)
+        .field("offset", &Drag::offset)
+        .field("inScale", &Drag::inScale)
+        .field("firstTouchPos", &Drag::firstTouchPos)
+        .field("currentDist", &Drag::currentDist)
+        .field("oldDist", &Drag::oldDist)
+        .field("deltaDist", &Drag::deltaDist)
+        .field("sliderUse", &Drag::sliderUse)
+        .field("startScale", &Drag::startScale)
+        .field("maxSizeMultiplier", &Drag::maxSizeMultiplier)
+        .method("resetTouch", &Drag::resetTouch)
+        .method("setScaleBySlider", &Drag::setScaleBySlider);
+}
+
+float Drag::distance(const Vec2& p1, const Vec2& p2) { return gz::distance(p1, p2); }
+
+bool Drag::guarded() const {
+    if (inScale) return true;
+    for (const Touch& t : engine().input().touches)
+        if (t.fingerId > 0) return true;
+    return false;
+}
+
+Vec3 Drag::pointerWorld() const {
+    Viewpoint* view = engine().mainView();
+    if (!view) return {};
+    // An orthographic view maps x and y alike at every depth; the anchored depth is kept as z.
+    Vec3 w = view->screenToWorld(engine().input().pointer);
+    return {w.x, w.y, screenPoint.z};
+}
+
+void Drag::anchor() {
+    Viewpoint* view = engine().mainView();
+    if (!view) return;
+    const Vec3 position = transform().position();
+    const Vec3 camera = view->transform().position();
+    screenPoint = Vec3{view->worldToScreen(position), position.z - camera.z};
+    const Vec3 pointer = pointerWorld();
+    offset = Vec3{position.x - pointer.x, position.y - pointer.y, 0};
+}
+
+void Drag::onPressBegin() {
+    if (guarded()) return;
+    anchor();
+}
+
+void Drag::resetTouch() { anchor(); }
+
+void Drag::onPressDrag() {
+    if (guarded() || !engine().mainView()) return;
+    const Vec3 p = pointerWorld() + offset;
+    transform().setPosition({p.x, p.y, transform().position().z});
+}
+
+void Drag::onFrame() {
+    if (!scale) return;
+    touchPinch();
+    wheelStep();
+    arrowKeys();
+}
+
+void Drag::touchPinch() {
+    for (const Touch& t : engine().input().touches) {
+        const bool first = t.fingerId == 0, second = t.fingerId == 1;
+        if (t.phase == TouchPhase::Began && first) {
+            firstTouchPos = t.position;
+        } else if (t.phase == TouchPhase::Began && second) {
+            currentDist = oldDist = distance(firstTouchPos, t.position);
+            inScale = true;
+        } else if (t.phase == TouchPhase::Moved && first) {
+            firstTouchPos = t.position;
+        } else if (t.phase == TouchPhase::Moved && second) {
+            currentDist = distance(firstTouchPos, t.position);
+            deltaDist = currentDist - oldDist;
+            oldDist = currentDist;
+            growScale(deltaDist / 100);
+            afterScale.invoke();
+        } else if (t.phase == TouchPhase::Ended && second) {
+            inScale = false;
+        }
+    }
+}
+
+void Drag::wheelStep() {
+    const float step = engine().input().pinchStep;
+    if (step == 0) return;
+    growScale(step / 100);
+    afterScale.invoke();
+}
+
+void Drag::arrowKeys() {
+    const InputState& in = engine().input();
+    if (in.keyHeld(Key::Up)) growScale(0.05f);
+    if (in.keyHeld(Key::Down)) growScale(-0.05f);
+}
+
+void Drag::growScale(float fraction) {
+    const Vec3 s = transform().localScale();
+    transform().setLocalScale({s.x + fraction * s.x, s.y + fraction * s.y, s.z});
+}
+
+void Drag::setScaleBySlider(float percent) {
+    if (!sliderUse) {
+        sliderUse = true;
+        const Vec3 s = transform().localScale();
+        startScale = {s.x, s.y};
+    }
+    const float k = 1 + maxSizeMultiplier * percent;
+    transform().setLocalScale({startScale.x * k, startScale.y * k, transform().localScale().z});
+}
+
+}  // namespace gz

@@ -1,0 +1,470 @@
+#include "platform/render/PngCodec.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace gz {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint32_t kMaxDimension = 0x7fffffffu;  // the format's own limit
+constexpr size_t kIdatChunkBytes = size_t(1) << 20;
+
+uint32_t readBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void putBe32(std::vector<uint8_t>& out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+int channelsOf(uint8_t colorType) {
+    switch (colorType) {
+        case 0: return 1;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 0;
+    }
+}
+
+bool validDepth(uint8_t colorType, uint8_t depth) {
+    switch (colorType) {
+        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6: return depth == 8 || depth == 16;
+        default: return false;
+    }
+}
+
+inline uint8_t luma(uint32_t r, uint32_t g, uint32_t b) { return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000); }
+
+inline uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+// Adam7: first column, first row, column step, row step of each pass.
+constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+uint32_t passExtent(uint32_t size, int start, int step) {
+    return size > uint32_t(start) ? (size - start + step - 1) / step : 0;
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+// Hands out the filtered rows: from one buffer inflated at once, or from a zlib stream fed with the
+// IDAT chunks in turn.
+struct PngReader::Inflater {
+    std::unique_ptr<uint8_t[]> whole;
+    size_t size = 0, position = 0;
+    bool streaming = false;
+    z_stream z{};
+    bool zReady = false, ended = false;
+    size_t nextChunk = 0;
+    ~Inflater() {
+        if (zReady) inflateEnd(&z);
+    }
+};
+
+PngReader::PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget)
+    : wholeInflateBudget_(wholeInflateBudget) {
+    parse(file);
+}
+
+PngReader::~PngReader() = default;
+
+bool PngReader::fail(std::string reason) {
+    if (error_.empty()) error_ = std::move(reason);
+    return false;
+}
+
+bool PngReader::parse(std::span<const uint8_t> file) {
+    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return fail("not a PNG file");
+    size_t pos = 8;
+    bool sawHeader = false, sawPalette = false, sawEnd = false;
+    while (!sawEnd) {
+        if (file.size() - pos < 12) {
+            if (!idat_.empty()) break;  // a missing end chunk is harmless once the image data is there
+            return fail("PNG file ends early");
+        }
+        const uint32_t length = readBe32(file.data() + pos);
+        if (length > kMaxDimension || file.size() - pos - 12 < length) return fail("PNG file ends early");
+        const uint8_t* type = file.data() + pos + 4;
+        const uint8_t* data = type + 4;
+        const uint32_t crc = readBe32(data + length);
+        // The size a header claims is known even when its checksum fails, so that a size guard can
+        // refuse the file for what it claims.
+        if (!sawHeader && length == 13 && std::memcmp(type, "IHDR", 4) == 0) {
+            width_ = readBe32(data);
+            height_ = readBe32(data + 4);
+        }
+        if (uint32_t(libdeflate_crc32(0, type, length + 4)) != crc)
+            return fail("PNG chunk " + std::string(reinterpret_cast<const char*>(type), 4) + " is damaged");
+        pos += 12 + size_t(length);
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (!sawHeader && name != "IHDR") return fail("PNG without a header");
+        if (name == "IHDR") {
+            if (sawHeader || length != 13) return fail("PNG with a bad header");
+            sawHeader = true;
+            width_ = readBe32(data);
+            height_ = readBe32(data + 4);
+            depth_ = data[8];
+            colorType_ = data[9];
+            interlace_ = data[12];
+            if (width_ == 0 || height_ == 0 || width_ > kMaxDimension || height_ > kMaxDimension)
+                return fail("PNG with a bad size");
+            if (!validDepth(colorType_, depth_) || data[10] != 0 || data[11] != 0 || interlace_ > 1)
+                return fail("PNG with an unsupported header");
+            channels_ = channelsOf(colorType_);
+            hasAlpha_ = colorType_ == 4 || colorType_ == 6;
+        } else if (name == "PLTE") {
+            if (length % 3 != 0 || length == 0 || length > 256 * 3) return fail("PNG with a bad palette");
+            sawPalette = true;
+            palette_.assign(256 * 4, 0);
+            for (uint32_t i = 0; i < length / 3; ++i) {
+                std::memcpy(&palette_[i * 4], data + i * 3, 3);
+                palette_[i * 4 + 3] = 255;
+            }
+            // Indices past the palette show opaque black.
+            for (uint32_t i = length / 3; i < 256; ++i) palette_[i * 4 + 3] = 255;
+        } else if (name == "tRNS") {
+            if (colorType_ == 3) {
+                if (!sawPalette || length > 256) return fail("PNG with a bad transparency chunk");
+                for (uint32_t i = 0; i < length; ++i) palette_[i * 4 + 3] = data[i];
+                hasAlpha_ = length > 0;
+            } else if (colorType_ == 0 && length == 2) {
+                key_[0] = uint16_t(data[0] << 8 | data[1]);
+                hasKey_ = hasAlpha_ = true;
+            } else if (colorType_ == 2 && length == 6) {
+                for (int c = 0; c < 3; ++c) key_[c] = uint16_t(data[c * 2] << 8 | data[c * 2 + 1]);
+                hasKey_ = hasAlpha_ = true;
+            }
+        } else if (name == "IDAT") {
+            if (length > 0) idat_.emplace_back(data, length);
+        } else if (name == "IEND") {
+            sawEnd = true;
+        } else if (!(type[0] & 0x20)) {
+            return fail("PNG with an unknown critical chunk " + std::string(name));
+        }
+    }
+    if (colorType_ == 3 && !sawPalette) return fail("PNG without its palette");
+    if (idat_.empty()) return fail("PNG without image data");
+    return true;
+}
+
+// The next filtered row of `rowBytes` bytes (filter byte included), as a pointer valid until the
+// next call; the first call sets the inflater up.
+bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
+    if (!inflater_) {
+        inflater_ = std::make_unique<Inflater>();
+        Inflater& in = *inflater_;
+        // Filtered size of all rows (of all passes when interlaced), computed without overflow.
+        const uint64_t bits = uint64_t(channels_) * depth_;
+        uint64_t total = 0;
+        if (interlace_) {
+            for (const auto& p : kPasses) {
+                const uint64_t w = passExtent(width_, p[0], p[2]), h = passExtent(height_, p[1], p[3]);
+                if (w && h) total += h * (1 + (w * bits + 7) / 8);
+            }
+        } else {
+            total = uint64_t(height_) * (1 + (uint64_t(width_) * bits + 7) / 8);
+        }
+        in.streaming = !interlace_ && total > wholeInflateBudget_;
+        if (in.streaming) {
+            if (inflateInit(&in.z) != Z_OK) return fail("out of memory");
+            in.zReady = true;
+            rows_[0].assign(rowBytes, 0);
+            rows_[1].assign(rowBytes, 0);
+        } else {
+            if (total > SIZE_MAX / 2) return fail("PNG too large to decode");
+            std::vector<uint8_t> joined;
+            std::span<const uint8_t> stream = idat_.front();
+            if (idat_.size() > 1) {
+                for (auto chunk : idat_) joined.insert(joined.end(), chunk.begin(), chunk.end());
+                stream = joined;
+            }
+            in.size = size_t(total);
+            in.whole.reset(new (std::nothrow) uint8_t[in.size]);
+            if (!in.whole) return fail("out of memory");
+            std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
+            if (!d) return fail("out of memory");
+            size_t produced = 0;
+            const libdeflate_result r =
+                libdeflate_zlib_decompress(d.get(), stream.data(), stream.size(), in.whole.get(), in.size, &produced);
+            if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return fail("PNG holds more image data than its size");
+            if (r != LIBDEFLATE_SUCCESS) return fail("PNG image data is damaged");
+            if (produced != in.size) return fail("PNG image data ends early");
+        }
+    }
+    Inflater& in = *inflater_;
+    if (!in.streaming) {
+        if (in.size - in.position < rowBytes) return fail("PNG image data ends early");
+        row = in.whole.get() + in.position;
+        in.position += rowBytes;
+        return true;
+    }
+    current_ ^= 1;
+    row = rows_[current_].data();
+    in.z.next_out = row;
+    in.z.avail_out = uInt(rowBytes);
+    while (in.z.avail_out > 0) {
+        if (in.z.avail_in == 0) {
+            if (in.nextChunk == idat_.size()) return fail("PNG image data ends early");
+            in.z.next_in = const_cast<Bytef*>(idat_[in.nextChunk].data());
+            in.z.avail_in = uInt(idat_[in.nextChunk].size());
+            ++in.nextChunk;
+        }
+        const int rc = inflate(&in.z, Z_NO_FLUSH);
+        in.ended = rc == Z_STREAM_END;
+        if (in.ended && in.z.avail_out > 0) return fail("PNG image data ends early");
+        if (rc != Z_OK && rc != Z_STREAM_END) return fail("PNG image data is damaged");
+    }
+    return true;
+}
+
+bool PngReader::unfilter(uint8_t* row, const uint8_t* previous, size_t rowBytes) {
+    const size_t n = rowBytes - 1, bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
+    uint8_t* cur = row + 1;
+    const uint8_t* up = previous ? previous + 1 : nullptr;
+    switch (row[0]) {
+        case 0: return true;
+        case 1:
+            for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
+            return true;
+        case 2:
+            if (up)
+                for (size_t i = 0; i < n; ++i) cur[i] = uint8_t(cur[i] + up[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned left = i >= bpp ? cur[i - bpp] : 0, above = up ? up[i] : 0;
+                cur[i] = uint8_t(cur[i] + ((left + above) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                const int left = i >= bpp ? cur[i - bpp] : 0, above = up ? up[i] : 0;
+                const int corner = up && i >= bpp ? up[i - bpp] : 0;
+                cur[i] = uint8_t(cur[i] + paeth(left, above, corner));
+            }
+            return true;
+        default: return fail("PNG with a bad row filter");
+    }
+}
+
+void PngReader::convert(const uint8_t* s, uint32_t count, uint8_t* out, PixelFormat format) const {
+    const int outBpp = bytesPerPixel(format);
+    // The common files: 8-bit truecolour with or without alpha and no colour key.
+    if (depth_ == 8 && (colorType_ == 6 || (colorType_ == 2 && !hasKey_))) {
+        const int inBpp = channels_;
+        if (int(outBpp) == inBpp) {
+            std::memcpy(out, s, size_t(count) * inBpp);
+            return;
+        }
+        for (uint32_t i = 0; i < count; ++i, s += inBpp, out += outBpp) {
+            if (format == PixelFormat::A8) {
+                out[0] = luma(s[0], s[1], s[2]);
+                continue;
+            }
+            out[0] = s[0], out[1] = s[1], out[2] = s[2];
+            if (format == PixelFormat::RGBA8) out[3] = 255;
+        }
+        return;
+    }
+    const uint32_t maxSample = (1u << depth_) - 1;
+    auto sample = [&](uint32_t index) -> uint32_t {  // raw sample value at the file's depth
+        if (depth_ == 16) return uint32_t(s[index * 2]) << 8 | s[index * 2 + 1];
+        if (depth_ == 8) return s[index];
+        const uint32_t bit = index * depth_;
+        return (s[bit / 8] >> (8 - depth_ - bit % 8)) & maxSample;
+    };
+    auto toByte = [&](uint32_t v) -> uint8_t {
+        if (depth_ == 16) return uint8_t(v >> 8);
+        return uint8_t(v * 255 / maxSample);
+    };
+    for (uint32_t i = 0; i < count; ++i, out += outBpp) {
+        uint8_t r, g, b, a = 255;
+        switch (colorType_) {
+            case 0: {
+                const uint32_t v = sample(i);
+                r = g = b = toByte(v);
+                if (hasKey_ && v == key_[0]) a = 0;
+                break;
+            }
+            case 2: {
+                const uint32_t vr = sample(i * 3), vg = sample(i * 3 + 1), vb = sample(i * 3 + 2);
+                r = toByte(vr), g = toByte(vg), b = toByte(vb);
+                if (hasKey_ && vr == key_[0] && vg == key_[1] && vb == key_[2]) a = 0;
+                break;
+            }
+            case 3: {
+                const uint8_t* e = &palette_[size_t(sample(i)) * 4];
+                r = e[0], g = e[1], b = e[2], a = e[3];
+                break;
+            }
+            case 4:
+                r = g = b = toByte(sample(i * 2));
+                a = toByte(sample(i * 2 + 1));
+                break;
+            default:
+                r = toByte(sample(i * 4)), g = toByte(sample(i * 4 + 1)), b = toByte(sample(i * 4 + 2));
+                a = toByte(sample(i * 4 + 3));
+                break;
+        }
+        if (format == PixelFormat::A8) {
+            out[0] = colorType_ == 0 || colorType_ == 4 ? r : luma(r, g, b);
+            continue;
+        }
+        out[0] = r, out[1] = g, out[2] = b;
+        if (format == PixelFormat::RGBA8) out[3] = a;
+    }
+}
+
+bool PngReader::decodeInterlaced(PixelFormat format) {
+    const int outBpp = bytesPerPixel(format);
+    const size_t outRow = size_t(width_) * outBpp;
+    whole_.assign(outRow * height_, 0);
+    wholeFormat_ = format;
+    std::vector<uint8_t> converted(outRow);
+    for (const auto& p : kPasses) {
+        const uint32_t w = passExtent(width_, p[0], p[2]), h = passExtent(height_, p[1], p[3]);
+        if (!w || !h) continue;
+        const size_t rowBytes = 1 + (uint64_t(w) * channels_ * depth_ + 7) / 8;
+        const uint8_t* previous = nullptr;
+        for (uint32_t r = 0; r < h; ++r) {
+            uint8_t* row = nullptr;
+            if (!nextFilteredRow(row, rowBytes) || !unfilter(row, previous, rowBytes)) return false;
+            previous = row;
+            convert(row + 1, w, converted.data(), format);
+            uint8_t* dst = whole_.data() + size_t(p[1] + uint64_t(r) * p[3]) * outRow;
+            for (uint32_t i = 0; i < w; ++i)
+                std::memcpy(dst + (p[0] + size_t(i) * p[2]) * outBpp, converted.data() + size_t(i) * outBpp, outBpp);
+        }
+    }
+    return true;
+}
+
+bool PngReader::readRow(uint8_t* out, PixelFormat format) {
+    if (!ok() || nextRow_ >= height_) return false;
+    if (interlace_) {
+        if (whole_.empty() && !decodeInterlaced(format)) return false;
+        if (wholeFormat_ != format) return fail("PNG rows asked for in two formats");
+        const size_t outRow = size_t(width_) * bytesPerPixel(format);
+        std::memcpy(out, whole_.data() + size_t(nextRow_++) * outRow, outRow);
+        return true;
+    }
+    const size_t rowBytes = 1 + (uint64_t(width_) * channels_ * depth_ + 7) / 8;
+    uint8_t* row = nullptr;
+    if (!nextFilteredRow(row, rowBytes)) return false;
+    // Whole buffer: the previous row lies just before; streaming: in the other row buffer.
+    const uint8_t* previous = nullptr;
+    if (nextRow_ > 0) previous = inflater_->streaming ? rows_[current_ ^ 1].data() : row - rowBytes;
+    if (!unfilter(row, previous, rowBytes)) return false;
+    convert(row + 1, width_, out, format);
+    ++nextRow_;
+    if (nextRow_ == height_ && inflater_->streaming) return finishStream();
+    return true;
+}
+
+// After the last row the stream must end, its checksum intact, with no data left over, as the
+// whole-buffer inflate demands.
+bool PngReader::finishStream() {
+    Inflater& in = *inflater_;
+    uint8_t extra = 0;
+    while (!in.ended) {
+        if (in.z.avail_in == 0) {
+            if (in.nextChunk == idat_.size()) return fail("PNG image data ends early");
+            in.z.next_in = const_cast<Bytef*>(idat_[in.nextChunk].data());
+            in.z.avail_in = uInt(idat_[in.nextChunk].size());
+            ++in.nextChunk;
+        }
+        in.z.next_out = &extra;
+        in.z.avail_out = 1;
+        const int rc = inflate(&in.z, Z_NO_FLUSH);
+        if (in.z.avail_out == 0) return fail("PNG holds more image data than its size");
+        in.ended = rc == Z_STREAM_END;
+        if (rc != Z_OK && rc != Z_STREAM_END) return fail("PNG image data is damaged");
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int height, PixelFormat format,
+                               bool rowsFromBottom, int level) {
+    const int bpp = bytesPerPixel(format);
+    const size_t rowBytes = size_t(width) * bpp;
+    if (width <= 0 || height <= 0 || pixels.size() != rowBytes * height) return {};
+
+    // Filtered rows, top row first. The Up filter: measured on exported frames it deflates about as
+    // well as choosing per row and costs a fraction of it.
+    const size_t filteredBytes = (rowBytes + 1) * height;
+    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredBytes]);
+    if (!filtered) return {};
+    const uint8_t* previous = nullptr;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels.data() + size_t(rowsFromBottom ? height - 1 - y : y) * rowBytes;
+        uint8_t* dst = filtered.get() + size_t(y) * (rowBytes + 1);
+        if (!previous) {
+            dst[0] = 0;
+            std::memcpy(dst + 1, row, rowBytes);
+        } else {
+            dst[0] = 2;
+            for (size_t i = 0; i < rowBytes; ++i) dst[1 + i] = uint8_t(row[i] - previous[i]);
+        }
+        previous = row;
+    }
+
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
+    if (!c) return {};
+    const size_t bound = libdeflate_zlib_compress_bound(c.get(), filteredBytes);
+    std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[bound]);
+    if (!stream) return {};
+    const size_t streamBytes = libdeflate_zlib_compress(c.get(), filtered.get(), filteredBytes, stream.get(), bound);
+    filtered.reset();
+    if (streamBytes == 0) return {};
+
+    std::vector<uint8_t> out;
+    out.reserve(8 + 25 + streamBytes + (streamBytes / kIdatChunkBytes + 1) * 12 + 12);
+    out.insert(out.end(), kSignature, kSignature + 8);
+    auto chunk = [&out](const char* type, const uint8_t* data, size_t length) {
+        putBe32(out, uint32_t(length));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        if (length) out.insert(out.end(), data, data + length);
+        putBe32(out, uint32_t(libdeflate_crc32(0, out.data() + start, length + 4)));
+    };
+    uint8_t header[13];
+    const uint32_t w = uint32_t(width), h = uint32_t(height);
+    const uint8_t sizes[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                              uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+    std::memcpy(header, sizes, 8);
+    header[8] = 8;
+    header[9] = format == PixelFormat::A8 ? 0 : format == PixelFormat::RGB8 ? 2 : 6;
+    header[10] = header[11] = header[12] = 0;
+    chunk("IHDR", header, sizeof header);
+    for (size_t at = 0; at < streamBytes; at += kIdatChunkBytes)
+        chunk("IDAT", stream.get() + at, std::min(kIdatChunkBytes, streamBytes - at));
+    chunk("IEND", nullptr, 0);
+    return out;
+}
+
+}  // namespace gz

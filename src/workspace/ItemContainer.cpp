@@ -1,0 +1,376 @@
+#include "workspace/ItemContainer.h"
+
+#include <sstream>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/input/BoxCollider.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LayoutRect.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextInput.h"
+#include "platform/scene/Instantiate.h"
+#include "store/SharedManager.h"
+#include "toolkit/VelMenuItem.h"
+#include "workspace/ButtonScaleAndRotateForUsgImageItem.h"
+#include "workspace/CloseForItem.h"
+#include "workspace/ColorForSticker.h"
+#include "workspace/DuplicateForItem.h"
+#include "workspace/FlipForItem.h"
+#include "workspace/FrameForSticker.h"
+#include "workspace/FrameObject.h"
+#include "workspace/LayersMenu.h"
+#include "workspace/ScaleAndRotate.h"
+#include "workspace/ScaleAndRotateForSticker.h"
+#include "workspace/StickerItem.h"
+#include "workspace/TextItem.h"
+#include "workspace/UsgPhotoItem.h"
+#include "workspace/Workspace.h"
+
+namespace gz {
+
+int32_t ItemContainer::textCounter = 0;
+
+void ItemContainer::describe(TypeInfo<ItemContainer>& t) {
+    t.field("sharedManager", &ItemContainer::sharedManager)
+        .field("stickerItemTemplate", &ItemContainer::stickerItemTemplate)
+        .field("textItemTemplate", &ItemContainer::textItemTemplate)
+        .field("usgImageItem", &ItemContainer::usgImageItem)
+        .field("itemMenuHeader", &ItemContainer::itemMenuHeader)
+        .field("textMenu", &ItemContainer::textMenu)
+        .field("submenu", &ItemContainer::submenu)
+        .field("subMenuFont", &ItemContainer::subMenuFont)
+        .field("subMenuColor", &ItemContainer::subMenuColor)
+        .field("subMenuOpacity", &ItemContainer::subMenuOpacity)
+        .field("subMenuFilter", &ItemContainer::subMenuFilter)
+        .field("stickerColorButton", &ItemContainer::stickerColorButton)
+        .field("layersMenu", &ItemContainer::layersMenu)
+        .field("stickerMenu", &ItemContainer::stickerMenu)
+        .field("usgItemMenu", &ItemContainer::usgItemMenu)
+        .field("workspace", &ItemContainer::workspace)
+        .method("sendAllItemDataToManager", &ItemContainer::sendAllItemDataToManager)
+        .method("addTextItem", &ItemContainer::addTextItem)
+        .method("addSticker", &ItemContainer::addSticker)
+        .method("setBaseParameterForUsgImageItem", &ItemContainer::setBaseParameterForUsgImageItem)
+        .method("unselectAllItem", &ItemContainer::unselectAllItem)
+        .method("removeSelectedItem", &ItemContainer::removeSelectedItem);
+}
+
+namespace {
+
+// Uniform scale so the sprite's longer side fits 0.64 of the visible width (80 % of the screen,
+// entered twice as the proportional screen fit does), from the sprite's unscaled size.
+void fitToScreen(Node& node) {
+    auto* r = node.get<SpriteRenderer>();
+    Camera* cam = Camera::main();
+    if (!r || !r->sprite || !cam) return;
+    const float target = 0.8f * 0.8f * cam->viewWidth();
+    const Bounds b = r->bounds();
+    const Bounds own = r->sprite->bounds();
+    const bool byWidth = b.size.x - target >= b.size.y - target;
+    const float drawn = byWidth ? b.size.x : b.size.y;
+    const float unscaled = byWidth ? own.size.x : own.size.y;
+    if (drawn == target || unscaled <= 0) return;
+    const float s = target / unscaled;
+    const Vec3 ls = node.transform.localScale();
+    node.transform.setLocalScale({s, s, ls.z});
+}
+
+bool allZero(const Quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0; }
+
+// A colourable sticker is named with a third part "1"; a name of fewer parts never is.
+bool colourableName(const std::string& textureName) {
+    std::vector<std::string> parts;
+    std::stringstream in(textureName);
+    for (std::string part; std::getline(in, part, '_');) parts.push_back(part);
+    return parts.size() >= 3 && parts[2] == "1";
+}
+
+}  // namespace
+
+bool ItemContainer::isColourableTextureName(const std::string& textureName) { return colourableName(textureName); }
+
+void ItemContainer::handOver(WorkspaceItem& item) const {
+    item.itemMenuHeader = itemMenuHeader;
+    item.textMenu = textMenu;
+    item.subMenu = submenu;
+    item.subMenuFont = subMenuFont;
+    item.subMenuFontColor = subMenuColor;
+    item.subMenuFontOpacity = subMenuOpacity;
+    item.stickerMenu = stickerMenu;
+    item.usgItemMenu = usgItemMenu;
+    item.layersMenu = layersMenu;
+    item.workspace = workspace;
+}
+
+Node* ItemContainer::copyTemplate(const Ref<Node>& source, const std::string& name) {
+    if (!source) return nullptr;
+    Node* copy = instantiate(*source, nullptr);
+    copy->name = name;
+    copy->setParent(node(), true);
+    // Templates wait inactive in the scene; their copies are live items.
+    copy->setActive(true);
+    return copy;
+}
+
+void ItemContainer::onStart() {
+    if (!sharedManager) return;
+    // Copies: building an item may add or replace records while we walk the tables.
+    const auto texts = sharedManager->getTextItemDataList();
+    for (const auto& [key, record] : texts)
+        if (record) restoreText(record);
+    const auto stickers = sharedManager->getStickerItemDataList();
+    for (const auto& [key, record] : stickers)
+        if (record) createStickerFromData(record);
+}
+
+void ItemContainer::restoreText(const TextItemRecord& rec) {
+    Node* n = copyTemplate(textItemTemplate, rec->name);
+    if (!n) return;
+    auto* item = n->get<TextItem>();
+    if (!item) return;
+    handOver(*item);
+    item->currentFont = rec->currentFont;
+    item->currentColor = rec->currentColor;
+    item->setColor(rec->color);
+    item->setFont(rec->font);
+    item->setOpacity(rec->opacity);
+    item->name = rec->name;
+    n->transform.setLocalPosition(rec->position);
+    if (auto* rect = n->get<LayoutRect>()) rect->setSize(rec->size);
+    if (auto* input = n->get<TextInput>()) input->setText(rec->text);
+    if (auto* sr = n->get<ScaleAndRotate>()) sr->totalRot = rec->buttonScaleAndRotateTotalRotation;
+    if (item->itemCloseButton) item->itemCloseButton->transform.setLocalScale(rec->closeButtonScale);
+    auto* close = n->get<CloseForItem>();
+    if (close) close->setSize();
+    if (item->scaleRotateButton) item->scaleRotateButton->transform.setLocalScale(rec->rotateScaleButtonScale);
+    if (item->frame)
+        if (auto* outline = item->frame->get<FrameObject>()) outline->init();
+    if (!allZero(rec->rotation)) n->transform.setLocalRotation(rec->rotation);
+    n->transform.setLocalScale(rec->scale);
+    item->sharedManager = sharedManager;
+    if (close) close->reparentButton();
+}
+
+StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) {
+    if (!rec) return nullptr;
+    Node* n = copyTemplate(stickerItemTemplate, rec->name);
+    if (!n) return nullptr;
+    auto* item = n->get<StickerItem>();
+    if (!item) return nullptr;
+    n->transform.setLocalPosition(rec->position);
+
+    item->itemContainer = this;
+    item->name = rec->name;
+    item->textureName = rec->textureName;
+    handOver(*item);
+    item->stickerColorButton = stickerColorButton;
+    item->changeColorEnable = rec->changeColorEnable;
+
+    item->setOpacity(rec->opacity);
+    item->setColor(rec->color);
+    item->setFlip(rec->flipped);
+    item->currentColor = rec->currentColor;
+
+    auto* handle = n->get<ScaleAndRotateForSticker>();
+    if (handle) handle->totalRot = rec->buttonScaleAndRotateTotalRotation;
+
+    auto* r = n->get<SpriteRenderer>();
+    if (r) {
+        r->sprite = rec->sprite;
+        if (!item->changeColorEnable) r->color = Color::white();
+        if (auto* box = n->getInChildren<BoxCollider>(true)) box->size = r->bounds().size.xy();
+    }
+    item->sharedManager = sharedManager;
+
+    if (item->scaleRotateButton) {
+        item->scaleRotateButton->transform.setLocalRotation(rec->ratateScaleButtonRotation);
+        item->scaleRotateButton->transform.setLocalScale(rec->rotateScaleButtonScale);
+    }
+    if (item->itemClosebutton) item->itemClosebutton->transform.setLocalScale(rec->closeButtonScale);
+    if (item->itemFlipButton) item->itemFlipButton->transform.setLocalScale(rec->flipButtonScale);
+    if (item->itemDuplicateButton) item->itemDuplicateButton->transform.setLocalScale(rec->duplicateButtonScale);
+
+    if (item->frame)
+        if (auto* outline = item->frame->get<FrameForSticker>()) outline->init();
+    auto* flip = n->get<FlipForItem>();
+    auto* dup = n->get<DuplicateForItem>();
+    auto* close = n->get<CloseForItem>();
+    if (handle) handle->setSize();
+    if (flip) flip->setSize();
+    if (dup) dup->setSize();
+    if (close) close->setSize();
+
+    Log::line("Name: " + rec->textureName);
+
+    if (colourableName(rec->textureName)) {
+        item->changeColorEnable = true;
+        if (r) {
+            r->setShader(Material::kTextShader);
+            r->color = Color::black();
+        }
+        item->setOpacity(rec->opacity);
+        item->setColor(rec->color);
+        item->currentColor = rec->currentColor;
+    } else {
+        item->changeColorEnable = false;
+        if (r) r->color = Color::white();
+    }
+    item->setOpacity(rec->opacity);
+    if (!rec->isSetStartScale) item->isSetStartScale = true;
+
+    if (!allZero(rec->rotation)) n->transform.setLocalRotation(rec->rotation);
+    n->transform.setLocalScale(rec->scale);
+
+    if (handle) handle->reparentButton();
+    if (close) close->reparentButton();
+    if (flip) flip->reparentButton();
+    if (dup) dup->reparentButton();
+    return item;
+}
+
+void ItemContainer::sendAllItemDataToManager() {
+    for (TextItem* t : node()->getAllInChildren<TextItem>()) t->setDataToManager();
+    for (StickerItem* s : node()->getAllInChildren<StickerItem>()) s->setDataToManager();
+    if (usgImageItem)
+        if (auto* photo = usgImageItem->get<UsgPhotoItem>()) photo->setDataToManager();
+}
+
+void ItemContainer::addTextItem() {
+    ++textCounter;
+    const std::string name = "TextItem" + std::to_string(textCounter);
+    Node* n = copyTemplate(textItemTemplate, name);
+    if (!n) return;
+    auto* item = n->get<TextItem>();
+    if (!item) return;
+    handOver(*item);
+    item->sharedManager = sharedManager;
+    item->name = name;
+    if (item->frame)
+        if (auto* outline = item->frame->get<FrameObject>()) outline->init();
+    auto rec = std::make_shared<TextItemData>();
+    rec->name = name;
+    if (sharedManager) sharedManager->addTextItem(name, rec);
+    Log::tagged("ItemContainer", "Text first time set");
+    item->setMouseDown();
+    if (auto* input = n->get<TextInput>()) input->focus();
+}
+
+void ItemContainer::addSticker(VelMenuItem* entry) {
+    if (!entry) return;
+    // Kept in the store like every other sticker, so its close and duplicate handles have a record
+    // and a store link to act on, and it survives leaving the workspace.
+    StickerItemRecord rec;
+    if (sharedManager) rec = sharedManager->addStickerItem(entry);
+    if (rec) {
+        rec->position = {0, 0, -0.03f};
+        createStickerFromData(rec);
+        return;
+    }
+    Node* n = copyTemplate(stickerItemTemplate, "StickerItem");
+    if (!n) return;
+    n->transform.setLocalPosition({0, 0, -0.03f});
+    auto* item = n->get<StickerItem>();
+    if (!item) return;
+    handOver(*item);
+    item->workspace = nullptr;
+    item->stickerColorButton = stickerColorButton;
+    item->changeColorEnable = entry->node()->get<ColorForSticker>() != nullptr;
+    if (auto* r = n->get<SpriteRenderer>()) {
+        r->sprite = entry->sprite();
+        if (auto* box = n->getInChildren<BoxCollider>(true)) box->size = r->bounds().size.xy();
+    }
+}
+
+void ItemContainer::setBaseParameterForUsgImageItem() {
+    if (!usgImageItem || !sharedManager) return;
+    Node* n = usgImageItem.get();
+    auto* p = n->get<UsgPhotoItem>();
+    Ref<Picture> cut = sharedManager->getUsgImageTexture();
+    if (!p || !cut) return;
+    handOver(*p);
+    p->subMenuFilter = subMenuFilter;
+
+    auto* r = n->get<SpriteRenderer>();
+    if (r) r->sprite = Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())});
+    auto* handle = n->get<ButtonScaleAndRotateForUsgImageItem>();
+    if (!p->firstInit) {
+        if (auto* box = n->getInChildren<BoxCollider>(true); box && r) box->size = r->bounds().size.xy();
+        if (handle) handle->reloadSize();
+    }
+    n->setActive(true);
+    p->firstInit = true;
+
+    p->reloadOpacity();
+    if (p->frame)
+        if (auto* outline = p->frame->get<FrameForSticker>()) outline->init();
+    auto* close = n->get<CloseForItem>();
+    if (handle) handle->setSize();
+    if (close) close->setSize();
+
+    // A cut-out made after the photo record was dropped starts from a fresh record.
+    UsgItemRecord rec = sharedManager->getUsgItemData();
+    if (!rec) {
+        rec = std::make_shared<UsgItemData>();
+        rec->position = n->transform.localPosition();
+        rec->scale = n->transform.localScale();
+        sharedManager->setUsgItemData(rec);
+    }
+    n->transform.setLocalPosition(rec->position);
+    n->transform.setLocalRotation(rec->rotation);
+    n->transform.setLocalScale(rec->scale);
+
+    p->setOpacity(rec->opacity);
+    p->reloadOpacity();
+    p->setFilter(rec->filter);
+    p->isSetStartScale = rec->isSetStartScale;
+    if (handle) handle->totalRot = rec->buttonScaleAndRotateTotalRotation;
+    if (p->scaleRotateButton) {
+        Transform& h = p->scaleRotateButton->transform;
+        h.setLocalPosition(rec->rotateButtonPosition);
+        h.setLocalRotation(rec->ratateScaleButtonRotation);
+        h.setLocalScale(rec->rotateScaleButtonScale);
+    }
+    if (p->itemCloseButton) {
+        p->itemCloseButton->transform.setLocalPosition(rec->closeButtonPositon);
+        p->itemCloseButton->transform.setLocalScale(rec->closeButtonScale);
+    }
+    if (!rec->isSetStartScale) {
+        fitToScreen(*n);
+        p->isSetStartScale = true;
+    }
+    if (handle) handle->reparentButton();
+    if (close) close->reparentButton();
+}
+
+void ItemContainer::onFrame() {
+    if (setUsgTexture || !sharedManager || !sharedManager->getUsgImageTexture()) return;
+    setUsgTexture = true;
+    setBaseParameterForUsgImageItem();
+}
+
+void ItemContainer::unselectAllItem() {
+    if (auto* t = WorkspaceItem::slot(ItemKind::Text)) static_cast<TextItem*>(t)->unselected();
+    if (auto* s = WorkspaceItem::slot(ItemKind::Sticker)) static_cast<StickerItem*>(s)->unselected();
+    if (auto* p = WorkspaceItem::slot(ItemKind::Photo)) static_cast<UsgPhotoItem*>(p)->unselected();
+}
+
+WorkspaceItem* ItemContainer::selectedItem() const {
+    for (ItemKind k : {ItemKind::Text, ItemKind::Sticker, ItemKind::Photo})
+        if (WorkspaceItem* item = WorkspaceItem::slot(k)) return item;
+    return nullptr;
+}
+
+void ItemContainer::removeSelectedItem() {
+    WorkspaceItem* item = selectedItem();
+    if (!item) return;
+    switch (item->kind()) {
+        case ItemKind::Text: static_cast<TextItem*>(item)->removeItem(); break;
+        case ItemKind::Sticker: static_cast<StickerItem*>(item)->removeItem(); break;
+        case ItemKind::Photo: static_cast<UsgPhotoItem*>(item)->removeItem(); break;
+    }
+}
+
+}  // namespace gz

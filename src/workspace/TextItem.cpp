@@ -1,0 +1,143 @@
+#include "workspace/TextItem.h"
+
+#include <filesystem>
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/LayoutRect.h"
+#include "platform/render/TextInput.h"
+#include "store/SharedManager.h"
+#include "toolkit/VelSlider.h"
+#include "workspace/LayersMenu.h"
+#include "workspace/ScaleAndRotate.h"
+#include "workspace/SetWidthByText.h"
+#include "workspace/SubPanelPoll.h"
+#include "workspace/Workspace.h"
+
+namespace gz {
+
+void TextItem::describe(TypeInfo<TextItem>& t) {
+    t.field("name", &TextItem::name)
+        .field("fonts", &TextItem::fonts)
+        .field("placeHolder", &TextItem::placeHolder)
+        .field("text", &TextItem::text)
+        .field("currentFont", &TextItem::currentFont)
+        .field("currentColor", &TextItem::currentColor)
+        .field("opacity", &TextItem::opacity)
+        .field("itemMenuHeader", &TextItem::itemMenuHeader)
+        .field("itemCloseButton", &TextItem::itemCloseButton)
+        .field("scaleRotateButton", &TextItem::scaleRotateButton)
+        .field("frame", &TextItem::frame)
+        .field("textMenu", &TextItem::textMenu)
+        .field("subMenu", &TextItem::subMenu)
+        .field("subMenuFont", &TextItem::subMenuFont)
+        .field("subMenuFontColor", &TextItem::subMenuFontColor)
+        .field("subMenuFontOpacity", &TextItem::subMenuFontOpacity)
+        .field("stickerMenu", &TextItem::stickerMenu)
+        .field("usgItemMenu", &TextItem::usgItemMenu)
+        .field("layersMenu", &TextItem::layersMenu)
+        .field("workspace", &TextItem::workspace)
+        .field("sharedManager", &TextItem::sharedManager)
+        .field("fontColor", &TextItem::fontColor)
+        .field("font", &TextItem::font)
+        .method("setOpacity", &TextItem::setOpacity)
+        .method("removeItem", &TextItem::removeItem)
+        .method("setMouseDown", &TextItem::setMouseDown)
+        .method("unselected", &TextItem::unselected)
+        .method("setDataToManager", &TextItem::setDataToManager);
+}
+
+TextItem* TextItem::itemActive() { return static_cast<TextItem*>(slot(ItemKind::Text)); }
+
+std::string TextItem::fontName(const Font& f) { return std::filesystem::path(f.path()).stem().string(); }
+
+void TextItem::onStart() { setWidthByText = node()->get<SetWidthByText>(); }
+
+void TextItem::setOpacity(float o) {
+    fontColor = {fontColor.r, fontColor.g, fontColor.b, o};
+    opacity = o;
+    if (text) text->color = fontColor;
+}
+
+void TextItem::setColor(Color c) {
+    fontColor = {c.r, c.g, c.b, opacity};
+    if (text) text->color = fontColor;
+    if (placeHolder) placeHolder->color = {c.r, c.g, c.b, 0.5f};
+}
+
+void TextItem::applyFont(const Ref<Font>& f) {
+    if (text) text->font = f;
+    if (placeHolder) placeHolder->font = f;
+    setWidthByText = node()->get<SetWidthByText>();
+    if (setWidthByText) setWidthByText->font = f;
+    font = f;
+}
+
+void TextItem::setFont(Ref<Font> f) {
+    if (!f) return;
+    applyFont(f);
+}
+
+void TextItem::removeItem() {
+    if (sharedManager) sharedManager->removeTextItem(name);
+    dropSelectionForRemoval();
+    node()->destroy();
+}
+
+void TextItem::setDataToManager() {
+    if (!sharedManager) return;
+    auto record = std::make_shared<TextItemData>();
+    record->name = name;
+    record->position = transform().localPosition();
+    record->rotation = transform().localRotation();
+    record->scale = transform().localScale();
+    if (auto* rect = node()->get<LayoutRect>()) record->size = rect->size();
+    if (text) record->text = text->text;
+    record->currentFont = currentFont;
+    record->currentColor = currentColor;
+    record->color = {fontColor.r, fontColor.g, fontColor.b, 1};
+    record->font = font;
+    if (auto* handle = node()->get<ScaleAndRotate>()) record->buttonScaleAndRotateTotalRotation = handle->totalRot;
+    record->opacity = opacity;
+    if (scaleRotateButton) record->rotateScaleButtonScale = scaleRotateButton->transform.localScale();
+    if (itemCloseButton) record->closeButtonScale = itemCloseButton->transform.localScale();
+    sharedManager->setTextItemData(name, record);
+}
+
+void TextItem::pollFont() {
+    if (!subMenuFont || !isSelected()) return;
+    pollNewSelections(subMenuFont.get(), currentFont, [&](VelMenuItem& entry) {
+        for (const Ref<Font>& f : fonts)
+            if (f && fontName(*f) == entry.id) {
+                applyFont(f);
+                return;
+            }
+    });
+}
+
+void TextItem::pollColor() {
+    if (!subMenuFontColor || !isSelected()) return;
+    pollNewSelections(subMenuFontColor.get(), currentColor, [&](VelMenuItem& entry) {
+        Color c;
+        if (!swatchColor(entry, c)) return;
+        fontColor = c;
+        if (text) text->color = {c.r, c.g, c.b, text->color.a};
+        if (placeHolder) placeHolder->color = {c.r, c.g, c.b, placeHolder->color.a};
+    });
+}
+
+void TextItem::pollOpacity() {
+    if (!subMenuFontOpacity || !isSelected()) return;
+    auto* slider = subMenuFontOpacity->get<VelSlider>();
+    if (!slider || slider->percent == opacity) return;
+    opacity = slider->percent;
+    if (text) text->color.a = opacity;
+}
+
+void TextItem::onFrame() {
+    backgroundPressCheck();
+    pollFont();
+    pollColor();
+    pollOpacity();
+}
+
+}  // namespace gz

@@ -1,0 +1,209 @@
+// The PNG codec against files written by hand and by an independent library: interlaced files,
+// damaged ones, and the same rows whether the image data is inflated at once or row by row.
+
+#include "platform/render/PngCodec.h"
+
+#include <gtest/gtest.h>
+#include <spng.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "support/PngFiles.h"
+
+namespace gz {
+namespace {
+
+void putBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    putBe32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBe32(out, uint32_t(crc32(0, out.data() + start, uInt(data.size() + 4))));
+}
+
+// A file written chunk by chunk: the image data given as it is once inflated (filter bytes and rows).
+struct HandPng {
+    uint32_t width = 1, height = 1;
+    uint8_t depth = 8, colorType = 6, interlace = 0;
+    std::vector<uint8_t> inflated;
+    size_t idatBytes = 0;  // splits the compressed data into chunks this long; 0: one chunk
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> before;  // chunks before the image data
+
+    std::vector<uint8_t> bytes() const {
+        std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        std::vector<uint8_t> header;
+        putBe32(header, width);
+        putBe32(header, height);
+        header.insert(header.end(), {depth, colorType, 0, 0, interlace});
+        putChunk(out, "IHDR", header);
+        for (const auto& [type, data] : before) putChunk(out, type, data);
+        std::vector<uint8_t> stream(compressBound(uLong(inflated.size())));
+        uLongf n = uLongf(stream.size());
+        compress2(stream.data(), &n, inflated.data(), uLong(inflated.size()), 9);
+        stream.resize(n);
+        const size_t step = idatBytes ? idatBytes : stream.size();
+        for (size_t at = 0; at < stream.size(); at += step)
+            putChunk(out, "IDAT",
+                     std::vector<uint8_t>(stream.begin() + at, stream.begin() + std::min(stream.size(), at + step)));
+        putChunk(out, "IEND", {});
+        return out;
+    }
+};
+
+// A pixel that tells its place: x, y (from the top) and a mix of both.
+Color32 place(uint32_t x, uint32_t y) { return {uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y), uint8_t(200 + x % 50)}; }
+
+// Every row of a reader as RGBA8, rows from the top; empty when a row fails.
+std::vector<uint8_t> readAll(PngReader& reader) {
+    std::vector<uint8_t> all(size_t(reader.width()) * reader.height() * 4);
+    for (uint32_t y = 0; y < reader.height(); ++y)
+        if (!reader.readRow(all.data() + size_t(y) * reader.width() * 4, PixelFormat::RGBA8)) return {};
+    return all;
+}
+
+class PngCodec : public ::testing::Test {
+protected:
+    void SetUp() override { Log::setQuiet(true); }
+    void TearDown() override { Resources::destroyAll(); }
+};
+
+TEST_F(PngCodec, InterlacedPassesLandOnTheirPixels) {
+    // Adam7 with sides that leave some passes short or empty; Sub-filtered rows on every other row.
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& [w, h] : {std::pair{13u, 11u}, std::pair{3u, 2u}, std::pair{1u, 9u}}) {
+        HandPng png;
+        png.width = w, png.height = h, png.interlace = 1;
+        for (const auto& p : passes) {
+            bool sub = false;
+            for (uint32_t y = p[1]; y < h; y += p[3], sub = !sub) {
+                if (uint32_t(p[0]) >= w) break;
+                png.inflated.push_back(sub ? 1 : 0);
+                Color32 left{0, 0, 0, 0};
+                for (uint32_t x = p[0]; x < w; x += p[2]) {
+                    const Color32 c = place(x, y);
+                    const uint8_t raw[4] = {c.r, c.g, c.b, c.a}, prev[4] = {left.r, left.g, left.b, left.a};
+                    for (int i = 0; i < 4; ++i) png.inflated.push_back(uint8_t(raw[i] - (sub ? prev[i] : 0)));
+                    left = c;
+                }
+            }
+        }
+        const std::vector<uint8_t> file = png.bytes();
+        PngReader reader(file);
+        ASSERT_TRUE(reader.ok()) << reader.error();
+        const std::vector<uint8_t> all = readAll(reader);
+        ASSERT_FALSE(all.empty()) << reader.error();
+        int wrong = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* p = &all[(size_t(y) * w + x) * 4];
+                wrong += Color32(p[0], p[1], p[2], p[3]) != place(x, y);
+            }
+        EXPECT_EQ(wrong, 0) << w << " x " << h;
+    }
+}
+
+TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
+    // Files from an independent writer (every filter, several colour types) and our own, whose
+    // compressed data spans several chunks.
+    uint32_t seed = 1;
+    auto noise = [&seed](size_t n, bool smooth) {
+        std::vector<uint8_t> v(n);
+        for (size_t i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            v[i] = smooth ? uint8_t(i / 7 + (seed >> 29)) : uint8_t(seed >> 24);
+        }
+        return v;
+    };
+    Ref<Picture> big = Picture::adopt(700, 600, PixelFormat::RGBA8, noise(700 * 600 * 4, false));
+    const std::vector<std::vector<uint8_t>> files = {
+        writePng(61, 40, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, noise(61 * 40 * 4, true)),
+        writePng(33, 17, SPNG_COLOR_TYPE_TRUECOLOR, 8, noise(33 * 17 * 3, true)),
+        writePng(50, 9, SPNG_COLOR_TYPE_GRAYSCALE, 8, noise(50 * 9, false)),
+        big->encodePng(),
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        PngReader whole(files[i]), rows(files[i], 0);
+        const std::vector<uint8_t> a = readAll(whole), b = readAll(rows);
+        ASSERT_FALSE(a.empty()) << i << ": " << whole.error();
+        EXPECT_EQ(a, b) << i << ": " << rows.error();
+    }
+    // Our file is read by the independent library too, with the same pixels.
+    spng_ctx* ctx = spng_ctx_new(0);
+    const std::vector<uint8_t>& ours = files.back();
+    spng_set_png_buffer(ctx, ours.data(), ours.size());
+    std::vector<uint8_t> decoded(700 * 600 * 4);
+    EXPECT_EQ(spng_decode_image(ctx, decoded.data(), decoded.size(), SPNG_FMT_RGBA8, 0), 0);
+    spng_ctx_free(ctx);
+    for (int y = 0; y < 600; ++y)
+        ASSERT_EQ(std::memcmp(&decoded[size_t(y) * 2800], big->row(599 - y).data(), 2800), 0) << "row " << y;
+}
+
+TEST_F(PngCodec, DamagedFilesAreRefusedWithAReason) {
+    auto rgba = [](uint32_t w, uint32_t h, uint8_t filter) {
+        HandPng png;
+        png.width = w, png.height = h;
+        for (uint32_t y = 0; y < h; ++y) {
+            png.inflated.push_back(filter);
+            for (uint32_t x = 0; x < w * 4; ++x) png.inflated.push_back(uint8_t(x + y));
+        }
+        return png;
+    };
+    HandPng shortData = rgba(8, 8, 0);
+    shortData.inflated.resize(shortData.inflated.size() - 33);
+    HandPng extraData = rgba(8, 8, 0);
+    extraData.inflated.resize(extraData.inflated.size() + 33, 0);
+    HandPng badFilter = rgba(8, 8, 2);
+    badFilter.inflated[33 * 5] = 9;
+    HandPng unknownCritical = rgba(4, 4, 0);
+    unknownCritical.before.push_back({"ABCD", {1, 2, 3}});
+    HandPng ancillary = rgba(4, 4, 0);
+    ancillary.before.push_back({"tEXt", {'a', 0, 'b'}});
+    HandPng noPalette = rgba(4, 4, 0);
+    noPalette.colorType = 3;
+    HandPng badDepth = rgba(4, 4, 0);
+    badDepth.colorType = 2, badDepth.depth = 4;
+    std::vector<uint8_t> damagedChunk = rgba(8, 8, 0).bytes();
+    damagedChunk[damagedChunk.size() - 20] ^= 0x40;  // inside the image data
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* reason;  // empty: the file is fine
+    };
+    const std::vector<Case> cases = {
+        {"short image data", shortData.bytes(), "ends early"},
+        {"extra image data", extraData.bytes(), "more image data"},
+        {"unknown row filter", badFilter.bytes(), "row filter"},
+        {"unknown critical chunk", unknownCritical.bytes(), "unknown critical chunk ABCD"},
+        {"unknown ancillary chunk", ancillary.bytes(), ""},
+        {"palette colour without a palette", noPalette.bytes(), "without its palette"},
+        {"truecolour of 4 bits", badDepth.bytes(), "unsupported header"},
+        {"damaged checksum", damagedChunk, "IDAT is damaged"},
+        {"cut after the header", std::vector<uint8_t>(damagedChunk.begin(), damagedChunk.begin() + 33), "ends early"},
+    };
+    for (const Case& c : cases) {
+        for (size_t budget : {PngReader::kWholeInflateBudget, size_t(0)}) {
+            SCOPED_TRACE(std::string(c.what) + (budget ? ", whole" : ", row by row"));
+            PngReader reader(c.file, budget);
+            const bool read = reader.ok() && !readAll(reader).empty();
+            if (!*c.reason) {
+                EXPECT_TRUE(read) << reader.error();
+                continue;
+            }
+            EXPECT_FALSE(read);
+            EXPECT_NE(reader.error().find(c.reason), std::string::npos) << reader.error();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gz
