@@ -153,6 +153,37 @@ void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, pixman_imag
     }
 }
 
+// The colours of a transformed image on frame row y, columns [x, x + count): the kept samples
+// (sampled now the first time), or sampled into the band's scratch.
+const uint32_t* coloursOf(const Prepared& p, int x, int y, int count, BandScratch& scratch) {
+    uint32_t* colours = p.sampled ? p.sampled + size_t(y - p.bounds.y0) * p.bounds.width() + (x - p.bounds.x0)
+                                  : scratch.strip.data();
+    if (!p.sampleNow) return colours;
+    if (p.source.scaleOnly())
+        p.columns.row(p.source, x, y, count, colours, scratch.blended);
+    else
+        sample::row(p.source, x, y, count, colours);
+    return colours;
+}
+
+// Whether a convex quad holds the box with a pixel to spare on every side, so that every pixel of
+// the box is wholly covered.
+bool covers(const double (&qx)[4], const double (&qy)[4], const PixelBox& box) {
+    const double bx[4] = {box.x0 - 1.0, box.x1 + 1.0, box.x1 + 1.0, box.x0 - 1.0};
+    const double by[4] = {box.y0 - 1.0, box.y0 - 1.0, box.y1 + 1.0, box.y1 + 1.0};
+    int side = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ex = qx[(i + 1) % 4] - qx[i], ey = qy[(i + 1) % 4] - qy[i];
+        for (int k = 0; k < 4; ++k) {
+            const double cross = ex * (by[k] - qy[i]) - ey * (bx[k] - qx[i]);
+            const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (s == 0 || (side != 0 && s != side)) return false;
+            side = s;
+        }
+    }
+    return true;
+}
+
 // Images through the exact kernels: transformed ones are sampled row by row across only the
 // columns their quad may cover, untransformed ones are read in place.
 void drawImage(const Prepared& p, const PixelBox& r, uint32_t* frame, int strideBytes, BandScratch& scratch) {
@@ -165,18 +196,10 @@ void drawImage(const Prepared& p, const PixelBox& r, uint32_t* frame, int stride
         return;
     }
     scratch.strip.resize(size_t(r.width()));
-    const bool scaled = p.source.scaleOnly();
     for (int y = r.y0; y < r.y1; ++y) {
         const auto [x0, x1] = p.outline.empty() ? std::pair{r.x0, r.x1} : raster::rowSpan(p.outline, y, r.x0, r.x1);
         if (x1 <= x0) continue;
-        uint32_t* colours = p.sampled ? p.sampled + size_t(y - p.bounds.y0) * p.bounds.width() + (x0 - p.bounds.x0)
-                                      : scratch.strip.data();
-        if (p.sampleNow) {
-            if (scaled)
-                p.columns.row(p.source, x0, y, x1 - x0, colours, scratch.blended);
-            else
-                sample::row(p.source, x0, y, x1 - x0, colours);
-        }
+        const uint32_t* colours = coloursOf(p, x0, y, x1 - x0, scratch);
         blend::compositeSpan(p.blend, colours, p.maskAt(x0, y), p.alpha, rowOf(frame, strideBytes, y) + x0, x1 - x0);
     }
 }
@@ -375,9 +398,13 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
     if (!(maxX > minX && maxY > minY)) return false;
     for (double v : {ia, ib, ic, id, itx, ity})
         if (!(std::fabs(v) < kMaxFixed)) return false;
+    double qx[4], qy[4];
+    for (int i = 0; i < 4; ++i) qx[i] = a * cx[i] + c * cy[i] + tx, qy[i] = b * cx[i] + d * cy[i] + ty;
     if (wholePixels) {
         p.bounds = limit.intersect(
             {int(std::lround(minX)), int(std::lround(minY)), int(std::lround(maxX)), int(std::lround(maxY))});
+    } else if (covers(qx, qy, limit)) {
+        p.bounds = limit;  // a backdrop larger than the view: no edge to soften
     } else {
         p.bounds = limit.intersect(
             {int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))});
@@ -472,10 +499,10 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
     const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, height);
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
-    // An untransformed image at the bottom is drawn onto each background row while the row is still
-    // in cache, instead of filling the frame and compositing over it in a second pass.
-    const bool fuseFirst = !prepared.empty() && prepared[0].kind == Prepared::Kind::Image && !prepared[0].transformed &&
-                           prepared[0].traps.empty();
+    // An image at the bottom without soft edges is drawn onto each background row while the row is
+    // still in cache, instead of filling the frame and compositing over it in a second pass.
+    const bool fuseFirst =
+        !prepared.empty() && prepared[0].kind == Prepared::Kind::Image && prepared[0].traps.empty();
 
     auto drawBand = [&](int band) {
         const int y0 = int(int64_t(height) * band / bandCount), y1 = int(int64_t(height) * (band + 1) / bandCount);
@@ -496,8 +523,10 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
                 clear(0, b.y1, width, y1);
                 clear(0, b.y0, b.x0, b.y1);
                 clear(b.x1, b.y0, width, b.y1);
+                scratch.strip.resize(size_t(b.width()));
                 for (int y = b.y0; y < b.y1; ++y) {
-                    const uint32_t* in = base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
+                    const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
+                                                          : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
                     uint32_t* out = rowOf(frame, strideBytes, y) + b.x0;
                     if (base.blend == BlendMode::Over) {
                         blend::overBackground(in, base.alpha, bgPixel, out, b.width());
