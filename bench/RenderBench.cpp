@@ -259,8 +259,12 @@ void BM_IdleFrame1080x1920(benchmark::State& state) {
     const uint64_t drawn = app.renderer->framesDrawn();
     for (auto _ : state) app.engine->frame(InputState{});
     state.counters["framesDrawn"] = double(app.renderer->framesDrawn() - drawn);
+    int nodes = 0;
+    app.engine->scene().forEachNode([&](Node&) { ++nodes; });
+    state.counters["nodes"] = nodes;
+    state.counters["layers"] = double(app.renderer->lastOps().size());
 }
-BENCHMARK(BM_IdleFrame1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleFrame1080x1920)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // What an export does: the demo scene rendered at 1.5 times the screen and read back as a picture,
 // from the pictures alone (nothing the screen frames kept helps a size drawn once).
