@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "platform/render/BlendKernels.h"
@@ -164,6 +165,18 @@ const uint32_t* coloursOf(const Prepared& p, int x, int y, int count, BandScratc
     else
         sample::row(p.source, x, y, count, colours);
     return colours;
+}
+
+// The one colour of a small source, if all its pixels are that colour.
+std::optional<uint32_t> uniformColour(const sample::Source& s) {
+    if (s.width * s.height > 256) return std::nullopt;
+    const uint32_t first = *reinterpret_cast<const uint32_t*>(s.bits);
+    for (int y = 0; y < s.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(s.bits + size_t(y) * s.strideBytes);
+        for (int x = 0; x < s.width; ++x)
+            if (row[x] != first) return std::nullopt;
+    }
+    return first;
 }
 
 // Whether a convex quad holds the box with a pixel to spare on every side, so that every pixel of
@@ -414,6 +427,17 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
         if (p.traps.empty()) return false;
     }
     if (p.bounds.empty()) return false;
+    // A one-colour image (a veil: a few pixels stretched over the view) without soft edges is a fill:
+    // every bilinear or nearest sample of it is that colour.
+    if (p.kind == Prepared::Kind::Image && p.blend == BlendMode::Over && p.traps.empty()) {
+        if (const auto colour = uniformColour(s)) {
+            p.kind = Prepared::Kind::Polygon;
+            p.colour = Color32(uint8_t(*colour >> 16), uint8_t(*colour >> 8), uint8_t(*colour), uint8_t(*colour >> 24));
+            p.colour = {uint8_t(blend::mulDiv255(p.colour.r, p.alpha)), uint8_t(blend::mulDiv255(p.colour.g, p.alpha)),
+                        uint8_t(blend::mulDiv255(p.colour.b, p.alpha)), uint8_t(blend::mulDiv255(p.colour.a, p.alpha))};
+            return true;
+        }
+    }
 
     s.m[0][0] = toFixed(ia), s.m[0][1] = toFixed(ic), s.m[0][2] = toFixed(itx);
     s.m[1][0] = toFixed(ib), s.m[1][1] = toFixed(id), s.m[1][2] = toFixed(ity);
