@@ -6,8 +6,11 @@
 #include <turbojpeg.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/App.h"
@@ -91,6 +94,36 @@ void BM_ImportJpeg4000x3000To1024(benchmark::State& state) {
     runImport(state, jpeg);
 }
 BENCHMARK(BM_ImportJpeg4000x3000To1024)->Unit(benchmark::kMillisecond);
+
+// The photo as a HEIC file made by heif-enc (x265's fastest preset, so that making it stays short);
+// empty when the tool is missing. `path` receives the file for the whole-process comparison.
+std::vector<uint8_t> photoHeic(std::string& path) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "gramzel-bench-heic").string();
+    std::filesystem::create_directories(dir);
+    const std::string png = dir + "/photo.png";
+    path = dir + "/photo.heic";
+    const std::vector<uint8_t> bytes = photoPng();
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string command =
+        "heif-enc -q 80 -p preset=ultrafast -p x265:pools=2 -o " + path + " " + png + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void BM_ImportHeic4000x3000To1024(benchmark::State& state) {
+    static std::string path;
+    static const std::vector<uint8_t> heic = photoHeic(path);
+    runImport(state, heic);
+    if (heic.empty()) return;
+    // For comparison: Debian's own converter, as a whole process, from the same file to a JPEG.
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "heif-convert " + path + " " + path + ".jpg >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+        state.counters["heifConvertMs"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_ImportHeic4000x3000To1024)->Unit(benchmark::kMillisecond);
 
 void BM_ImportPng4000x3000To1024(benchmark::State& state) {
     static const std::vector<uint8_t> png = photoPng();

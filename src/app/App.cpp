@@ -53,7 +53,8 @@ Usage: gramzel [options]
   --data-dir DIR        persistent data directory (also GRAMZEL_DATA_DIR;
                         default $XDG_DATA_HOME/gramzel)
   --pictures-dir DIR    where gallery albums are saved (default: the pictures folder)
-  --photo PATH          answers the first camera or gallery request with this file
+  --photo PATH          answers the first camera or gallery request with this file;
+                        later requests go to the camera or the file chooser
   --platform NAME       android, ios or desktop (previews of phone behaviour)
   --lang CODE           system language, e.g. pl or en (default: from the locale)
   --synthetic-cameras   use the two test cameras instead of the machine's
@@ -193,7 +194,6 @@ int runApp(const AppOptions& options) {
     // A soak presses every button at random: the test doubles keep it from opening dialogs, the
     // camera, links or the share path on the machine it runs on.
     Services::install(options.soakFrames > 0 ? Services::makeTest(so.dataDir) : Services::makeDesktop(so));
-    if (!so.photoPath.empty()) Services::current().plugin->pushDroppedFile(so.photoPath);
 
     EngineOptions eo;
     eo.screenWidth = options.width;

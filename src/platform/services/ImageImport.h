@@ -2,7 +2,8 @@
 // Photo import: a file becomes a picture no larger than a given size on its longer side.
 //
 // The kind is told by the file's first bytes, never by its name: JPEG (decoded with DCT-domain scaling
-// close to the target, EXIF orientation applied), PNG (any colour type and depth) and WebP. Larger
+// close to the target, EXIF orientation applied), PNG (any colour type and depth), WebP, and HEIC,
+// HEIF and AVIF (the primary image, turned as the file's own properties say). Larger
 // images are reduced by area averaging with the aspect kept; smaller ones keep their size. Images
 // whose header declares more than kMaxImportPixels are refused before any pixel is decoded. Every
 // failure gives none and exactly one log line with the reason.
@@ -20,7 +21,7 @@ namespace gz {
 
 constexpr int64_t kMaxImportPixels = 100'000'000;
 
-enum class ImageKind { Unknown, Jpeg, Png, WebP };
+enum class ImageKind { Unknown, Jpeg, Png, WebP, Heif };
 ImageKind sniffImageKind(std::span<const uint8_t> bytes);
 
 // RGBA8, rows from the bottom, applied. maxSize <= 0 keeps the full size.
