@@ -274,6 +274,7 @@ struct Compositor::State {
     std::vector<std::vector<uint8_t>> scratch8;
     std::vector<std::vector<uint8_t>> masks;  // one per op with a coverage mask, reused frame to frame
     std::vector<Prepared> prepared;
+    WorkerPool* pool = nullptr;
 
     // Resolves one op into `out`; false when it draws nothing.
     bool prepare(const DrawOp& op, const PixelBox& frameBox, Prepared& out);
@@ -363,10 +364,13 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
             } else {
                 copy = &scratch32.emplace_back(size_t(s.width) * s.height);
             }
-            if (!redo.empty())
-                blend::tintRows(base + size_t(redo.y0) * src.strideBytes + size_t(redo.x0) * 4, redo.width(),
-                                redo.height(), src.strideBytes, tint,
-                                copy->data() + size_t(redo.y0) * s.width + redo.x0, s.width);
+            // A large picture is tinted by all the workers, a slice of rows each.
+            const int slices = redo.width() * redo.height() > 65536 ? pool->size() * 2 : 1;
+            pool->run(redo.empty() ? 0 : slices, [&](int k) {
+                const int y0 = redo.y0 + redo.height() * k / slices, y1 = redo.y0 + redo.height() * (k + 1) / slices;
+                blend::tintRows(base + size_t(y0) * src.strideBytes + size_t(redo.x0) * 4, redo.width(), y1 - y0,
+                                src.strideBytes, tint, copy->data() + size_t(y0) * s.width + redo.x0, s.width);
+            });
             s.bits = reinterpret_cast<const uint8_t*>(copy->data());
             s.strideBytes = s.width * 4;
         }
@@ -507,6 +511,7 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
     st.scratch32.clear();
     st.scratch8.clear();
     ++st.renders;
+    st.pool = pool_.get();
 
     const PixelBox frameBox{0, 0, width, height};
     std::vector<Prepared>& prepared = st.prepared;
