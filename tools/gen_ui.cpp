@@ -168,6 +168,15 @@ Canvas background() {
   return c;
 }
 
+// Light and mid grey squares, the usual sign of transparency behind a picture being erased.
+Canvas checker(int side, int cell) {
+  Canvas c(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      c.blend(x, y, ((x / cell + y / cell) % 2) ? rgb(156, 160, 168) : rgb(206, 209, 214));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +214,8 @@ int main(int argc, char** argv) {
   Canvas white(4, 4);
   white.clear(kWhite);
   m.save(white, "ui/white.png", "4x4 white pixel block for solid, tinted fills");
+  m.save(checker(512, 32), "ui/checker.png",
+         "checkerboard 512x512 in 32 px squares, shown behind pictures with transparent parts");
   m.save(background(), "ui/background.png",
          "app background 1080x1920 (5.4x9.6 units): dim scan room, faint fan glow, grain");
   return m.finish();

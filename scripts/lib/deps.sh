@@ -6,6 +6,7 @@ GRAMZEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue fonts-material-design-icons-iconfont
   fonts-noto-color-emoji fonts-kaushanscript fonts-roboto-unhinted
+  zenity
 )
 
 # Installs whatever is missing (one apt-get update first), or says the one command to run.

@@ -18,6 +18,8 @@ void CameraAndGalleryPicker::describe(TypeInfo<CameraAndGalleryPicker>& t) {
         .field("runSceneAfterSuccess", &CameraAndGalleryPicker::runSceneAfterSuccess)
         .field("cameraCancelledEvent", &CameraAndGalleryPicker::cameraCancelledEvent)
         .field("galleryCancelledEvent", &CameraAndGalleryPicker::galleryCancelledEvent)
+        .field("cameraUnavailableEvent", &CameraAndGalleryPicker::cameraUnavailableEvent)
+        .field("galleryUnavailableEvent", &CameraAndGalleryPicker::galleryUnavailableEvent)
         .method("TakePicture", &CameraAndGalleryPicker::TakePicture)
         .method("PickImage", &CameraAndGalleryPicker::PickImage)
         .method("PickSticker", &CameraAndGalleryPicker::PickSticker);
@@ -35,7 +37,10 @@ void CameraAndGalleryPicker::TakePicture() {
     const int32_t maxSize = takePictureMaxSize;
     Ref<CameraAndGalleryPicker> self(this);
     const Permission permission = plugin->takePicture(
-        maxSize, [self, maxSize](std::optional<std::string> path) { deliver(self, Road::Camera, maxSize, path); });
+        maxSize, [self, maxSize](std::optional<std::string> path) { deliver(self, Road::Camera, maxSize, path); },
+        [self](const std::string&) {
+            if (self) self->cameraUnavailableEvent.invoke();
+        });
     Log::line(std::string("Permission result: ") + permissionName(permission));
 }
 
@@ -49,7 +54,10 @@ void CameraAndGalleryPicker::startGalleryPick(Road road, int32_t maxSize) {
     Ref<CameraAndGalleryPicker> self(this);
     const Permission permission = plugin->getImageFromGallery(
         "Select a PNG image", "image/png",
-        [self, road, maxSize](std::optional<std::string> path) { deliver(self, road, maxSize, path); });
+        [self, road, maxSize](std::optional<std::string> path) { deliver(self, road, maxSize, path); },
+        [self](const std::string&) {
+            if (self) self->galleryUnavailableEvent.invoke();
+        });
     Log::line(std::string("Permission result: ") + permissionName(permission));
 }
 

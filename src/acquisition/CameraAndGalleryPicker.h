@@ -28,6 +28,8 @@ public:
     std::string runSceneAfterSuccess;
     BoundEvent cameraCancelledEvent;   // a camera photo could not be loaded
     BoundEvent galleryCancelledEvent;  // a gallery or sticker picture could not be loaded
+    BoundEvent cameraUnavailableEvent;   // this device has no camera to take a photo with
+    BoundEvent galleryUnavailableEvent;  // this device has no file chooser to pick a picture with
 
     static void describe(TypeInfo<CameraAndGalleryPicker>& t);
 

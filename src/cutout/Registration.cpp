@@ -1,3 +1,6 @@
+#include "cutout/BrushCursor.h"
+#include "cutout/BrushSizeKeys.h"
+#include "cutout/Checkerboard.h"
 #include "cutout/CopyCropImageToLab.h"
 #include "cutout/CreateTexture.h"
 #include "cutout/CropPolygon.h"
@@ -8,6 +11,7 @@
 #include "cutout/ShadowCrop.h"
 #include "cutout/SpecialFilters.h"
 #include "cutout/SplitAndMaskedImage.h"
+#include "cutout/UsgImageItemDirector.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace gz::cutout {
@@ -22,6 +26,10 @@ void registerComponents(TypeRegistry& r) {
     r.add<CreateTexture, Component>("CreateTexture");
     r.add<ShadowCrop, Component>("ShadowCrop");
     r.add<SplitAndMaskedImage, Component>("SplitAndMaskedImage");
+    r.add<UsgImageItemDirector, Component>("UsgImageItemDirector");
+    r.add<BrushCursor, Component>("BrushCursor");
+    r.add<BrushSizeKeys, Component>("BrushSizeKeys");
+    r.add<Checkerboard, Component>("Checkerboard");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");

@@ -24,7 +24,8 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
     return g;
 }
 
-Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background) {
+Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
+                       bool apply) {
     const Bounds bounds = background.bounds();
     const float ty = background.transform().position().y;
     std::ostringstream line;
@@ -71,7 +72,7 @@ Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, con
         }
         for (int j = endInside; j < g.width; ++j) copyPixel(j);
     }
-    clipped->apply();
+    if (apply) clipped->apply();
     return clipped;
 }
 
@@ -83,14 +84,16 @@ Ref<Picture> captureComposition(const SpriteRenderer& background) {
     }
     const int width = static_cast<int>(static_cast<float>(camera->engine().screenWidth()) * kFrameScale);
     const int height = static_cast<int>(static_cast<float>(camera->engine().screenHeight()) * kFrameScale);
-    Ref<Picture> frame = Picture::create(width, height, PixelFormat::RGBA8, false);
+    Ref<Picture> frame = camera->capture(width, height);
+    if (!frame) {
+        Log::line("Nothing to export: no renderer");
+        return {};
+    }
     frame->filter = FilterMode::Trilinear;
     frame->wrap = WrapMode::Clamp;
-    Ref<Picture> clipped;
-    renderOffscreen(*camera, width, height, [&](const RenderTarget& target) {
-        target.readPixels(*frame, Rect{0, 0, static_cast<float>(width), static_cast<float>(height)}, 0, 0);
-        clipped = clipFrame(*frame, camera->viewHeight(), camera->aspect(), background);
-    });
+    // The frame covers the camera's view at the frame's own aspect.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    Ref<Picture> clipped = clipFrame(*frame, camera->viewHeight(), aspect, background, false);
     frame->destroy();
     return clipped;
 }

@@ -20,11 +20,14 @@ void SaveProjectAsPng::save() {
     if (!backgroundImage->sprite->picture() || !itemImage->sprite->picture()) return;
     Transform& item = itemImage->transform();
     const float angle = item.rotation().angleZ();
-    Ref<Picture> rotated = rotate(*itemImage->sprite->picture(), angle);
     item.setRotation(Quat::identity());
     copy = itemImage->sprite;
-    if (angle != 0) itemImage->sprite = Sprite::whole(rotated);
-    else rotated->destroy();
+    // An upright item is laid on from its own sprite, so its turned copy would only be thrown away.
+    Ref<Picture> rotated;
+    if (angle != 0) {
+        rotated = rotate(*itemImage->sprite->picture(), angle);
+        itemImage->sprite = Sprite::whole(rotated);
+    }
 
     const bool multiplyMode = specialFilters && specialFilters->getFilterType() == SpecialFilters::FilterType::Multiply;
     Ref<Picture> result = composite(multiplyMode);
@@ -45,9 +48,10 @@ void SaveProjectAsPng::save() {
 Ref<Picture> SaveProjectAsPng::composite(bool multiplyMode) const {
     const Picture& background = *backgroundImage->sprite->picture();
     const Picture& picture = *itemImage->sprite->picture();
+    // The copy is encoded and dropped, never drawn, so it needs no apply.
     Ref<Picture> out = Picture::create(background.width(), background.height(), PixelFormat::RGBA8, false);
-    out->setPixels32(background.getPixels32());
-    out->apply();
+    if (background.format() == PixelFormat::RGBA8) out->rawMutable() = background.raw();
+    else out->setPixels32(background.getPixels32());
 
     const Bounds tb = backgroundImage->bounds(), ib = itemImage->bounds();
     const Vec3 tp = backgroundImage->transform().position(), ip = itemImage->transform().position();
@@ -60,21 +64,30 @@ Ref<Picture> SaveProjectAsPng::composite(bool multiplyMode) const {
     const int iw = picture.width(), ih = picture.height();
     const float kx = ts.x / is.x, ky = ts.y / is.y;
     const float rows = static_cast<float>(ih) * is.y / ts.y, columns = static_cast<float>(iw) * is.x / ts.x;
+    const int ibpp = picture.format() == PixelFormat::RGB8 ? 3 : 4;
+    const uint8_t* src = picture.raw().data();
+    uint8_t* dst = out->rawMutable().data();
     for (int y = y0; static_cast<float>(y) < static_cast<float>(y0) + rows; ++y) {
+        if (y < 0 || y >= out->height()) continue;
+        const int iy = static_cast<int>(ky * static_cast<float>(y - y0));
+        if (iy >= ih) continue;
         for (int c = 0; static_cast<float>(c) < columns; ++c) {
             const int x = x0 + c;
             // Parts of the item beyond the template's picture, on any side, are left out.
-            if (x < 0 || y < 0 || x >= out->width() || y >= out->height()) continue;
+            if (x < 0 || x >= out->width()) continue;
             const int ix = static_cast<int>(kx * static_cast<float>(c));
-            const int iy = static_cast<int>(ky * static_cast<float>(y - y0));
-            if (ix >= iw || iy >= ih) continue;
-            const Color b = out->getPixel(x, y);
-            const Color p = picture.getPixel(ix, iy);
+            if (ix >= iw) continue;
+            uint8_t* o = dst + (static_cast<size_t>(y) * out->width() + x) * 4;
+            const uint8_t* q = src + (static_cast<size_t>(iy) * iw + ix) * ibpp;
+            const Color b{fromByte(o[0]), fromByte(o[1]), fromByte(o[2]), fromByte(o[3])};
+            const Color p{fromByte(q[0]), fromByte(q[1]), fromByte(q[2]), ibpp == 4 ? fromByte(q[3]) : 1.0f};
             const Color lay = multiplyMode ? multiply(b, p) : p;
-            out->setPixel(x, y, {b.r + (lay.r - b.r) * lay.a, b.g + (lay.g - b.g) * lay.a, b.b + (lay.b - b.b) * lay.a, 1});
+            o[0] = toByte(b.r + (lay.r - b.r) * lay.a);
+            o[1] = toByte(b.g + (lay.g - b.g) * lay.a);
+            o[2] = toByte(b.b + (lay.b - b.b) * lay.a);
+            o[3] = 255;
         }
     }
-    out->apply();
     return out;
 }
 

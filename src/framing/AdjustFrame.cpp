@@ -146,8 +146,10 @@ void AdjustFrame::dragFix() {
         p.y = top - size.y / 2;
         moved = true;
     }
-    if (moved && drag) drag->resetTouch();
     photo.setPosition(p);
+    // Anchored on the clamped place, so a finger that keeps dragging moves the photo from there at
+    // once instead of first travelling back over the gap.
+    if (moved && drag) drag->resetTouch();
 }
 
 namespace {

@@ -64,12 +64,12 @@ void Drag::onPressDrag() {
 
 void Drag::onFrame() {
     if (!scale) return;
-    pinchStep();
+    touchPinch();
     wheelStep();
     arrowKeys();
 }
 
-void Drag::pinchStep() {
+void Drag::touchPinch() {
     for (const Touch& t : engine().input().touches) {
         const bool first = t.fingerId == 0, second = t.fingerId == 1;
         if (t.phase == TouchPhase::Began && first) {

@@ -48,7 +48,7 @@ private:
     // A second finger or a running pinch suspends one-finger dragging.
     bool guarded() const;
     void anchor();
-    void pinchStep();
+    void touchPinch();
     // The desktop's mouse wheel and trackpad pinch, in the same unit as a change of finger distance.
     void wheelStep();
     void arrowKeys();

@@ -5,9 +5,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/Scene.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Files.h"
 #include "platform/services/Services.h"
 #include "toolkit/VelMenuItem.h"
@@ -47,7 +47,9 @@ Ref<Picture> LoadStickersToMenu::LoadPNG(const std::string& path) {
     if (!files.exists(path)) return nullptr;
     auto bytes = files.readAllBytes(path);
     if (!bytes) return nullptr;
-    return Picture::decodePng(*bytes);
+    Ref<Picture> picture = Picture::decodePng(*bytes);
+    if (picture) picture->apply();
+    return picture;
 }
 
 void LoadStickersToMenu::onStart() {

@@ -37,7 +37,15 @@ void PhotoItem::onStart() {
 void PhotoItem::captureBasePixels() {
     if (!spriteRenderer) spriteRenderer = node()->get<SpriteRenderer>();
     if (!spriteRenderer || !spriteRenderer->sprite || !spriteRenderer->sprite->picture()) return;
-    basePixels = spriteRenderer->sprite->picture()->getPixels();
+    const Ref<Sprite>& shown = spriteRenderer->sprite;
+    const Picture& source = *shown->picture();
+    basePixels = source.getPixels();
+    // Fading writes into the picture; a picture loaded from the assets may be shown elsewhere too,
+    // so the item fades its own copy.
+    Ref<Picture> own = Picture::create(source.width(), source.height());
+    own->setPixels(basePixels);
+    own->apply();
+    spriteRenderer->sprite = Sprite::create(own, shown->rect(), shown->pivot(), shown->pixelsPerUnit());
 }
 
 void PhotoItem::setOpacity(float o) {

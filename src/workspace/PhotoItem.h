@@ -33,7 +33,7 @@ public:
 
     // Alpha of every pixel = basePixels alpha × o; earlier calls do not compound.
     void setOpacity(float o);
-    // Copies the sprite's picture into basePixels (what scene data would otherwise preset).
+    // Fills basePixels from the shown picture and gives the item its own copy of that picture.
     void captureBasePixels();
     void rotateButtonMouseDown();
     void rotateButtonMouseUp() { rotate = false; }

@@ -39,7 +39,8 @@ struct Touch {
     Vec2 position;
 };
 
-enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, Other };
+// The brackets change a brush's size on the desktop.
+enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight, Other };
 
 struct InputState {
     Vec2 pointer;             // primary pointer (mouse or first touch)

@@ -65,6 +65,12 @@ Object* Assets::load(const std::string& rel, const std::type_info& held, std::st
     return o;
 }
 
+std::string Assets::pathOf(const Object& asset) {
+    for (auto& [key, ref] : state().cache)
+        if (ref.get() == &asset) return key.first;
+    return {};
+}
+
 bool Assets::isLoadedFile(const std::string& file) {
     auto it = state().byFile.find(file);
     return it != state().byFile.end() && it->second;
@@ -80,6 +86,12 @@ void AppObjects::remove(const std::string& name) { state().appObjects.erase(name
 Object* AppObjects::find(const std::string& name) {
     auto it = state().appObjects.find(name);
     return it == state().appObjects.end() ? nullptr : it->second.get();
+}
+
+std::string AppObjects::nameOf(const Object& object) {
+    for (auto& [name, ref] : state().appObjects)
+        if (ref.get() == &object) return name;
+    return {};
 }
 
 }  // namespace gz

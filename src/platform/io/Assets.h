@@ -25,6 +25,8 @@ public:
     static const std::vector<std::string>& searchDirs();
     // Full path of an asset file, or "" when no search directory has it.
     static std::string find(const std::string& relativePath);
+    // The relative path an asset was loaded by, or "" when the object is not a loaded asset.
+    static std::string pathOf(const Object& asset);
     // Whether an asset was loaded from this file (full path, as find() gives it) and is still cached.
     static bool isLoadedFile(const std::string& file);
     static void clearCache();
@@ -35,6 +37,8 @@ public:
     static void add(const std::string& name, Object* object);
     static void remove(const std::string& name);
     static Object* find(const std::string& name);
+    // The name an app-wide object goes by, or "".
+    static std::string nameOf(const Object& object);
 };
 
 }  // namespace gz

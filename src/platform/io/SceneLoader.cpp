@@ -52,7 +52,7 @@ void toData(const nlohmann::ordered_json& j, Data& d) {
             d.kind = Data::Kind::Object;
             d.members.reserve(j.size());
             for (auto it = j.begin(); it != j.end(); ++it) {
-                d.members.emplace_back(it.key(), Data{});
+                d.members.push_back({it.key(), Data{}});
                 toData(it.value(), d.members.back().second);
             }
             break;
@@ -516,7 +516,7 @@ struct SceneLoader::Impl : LoadContext {
         if (const Data* cam = doc->find("camera")) {
             // The main camera: a node in front of the scene looking along +z.
             auto camData = std::make_unique<Data>(*cam);
-            camData->members.insert(camData->members.begin(), {"type", Data::ofText("Camera")});
+            camData->members.insert(camData->members.begin(), {"type", Data{Data::Kind::String, false, 0, false, "Camera", {}, {}}});
             auto node = std::make_unique<Node>("Main Camera");
             node->transform.setLocalPosition({0, 0, -10});
             Data list;
@@ -569,6 +569,14 @@ bool SceneLoader::loadScene(const std::string& file, Scene& scene) {
     auto roots = impl.buildScene(file);
     for (Node* r : roots) r->refreshHierarchyActive(nullptr);
     Impl::runHooks(roots);
+    return errors_.empty();
+}
+
+bool SceneLoader::buildScene(const std::string& file, Scene& scene) {
+    errors_.clear();
+    Impl impl(*this, scene);
+    auto roots = impl.buildScene(file);
+    for (Node* r : roots) r->refreshHierarchyActive(nullptr);
     return errors_.empty();
 }
 

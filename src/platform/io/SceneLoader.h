@@ -34,6 +34,9 @@ public:
     bool loadScene(const std::string& file, Scene& scene);
     // Instantiates a prefab file under `parent` (none: a scene root); hooks run. None on error.
     Node* instantiatePrefab(const std::string& file, Scene& scene, Node* parent);
+    // Appends the scene file's nodes to `scene` as written, without running any hook (no onCreate,
+    // no activation): the tree a file describes, for saving and comparing.
+    bool buildScene(const std::string& file, Scene& scene);
     // Builds a scene or prefab file into `scratch` without running hooks, to find its faults.
     bool check(const std::string& file, Scene& scratch);
     const std::vector<std::string>& errors() const { return errors_; }

@@ -3,10 +3,11 @@
 // so reflected fields are read without tying components to a JSON library.
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace gz {
+
+struct DataMember;
 
 struct Data {
     enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -16,23 +17,9 @@ struct Data {
     bool integral = false;  // the number was written without fraction or exponent
     std::string text;
     std::vector<Data> items;                            // Array
-    std::vector<std::pair<std::string, Data>> members;  // Object, in file order
-
-    // Defined below the class: the members' pair type needs Data complete, which some standard
-    // libraries check when these are instantiated inside the class.
-    Data();
-    Data(const Data&);
-    Data(Data&&) noexcept;
-    Data& operator=(const Data&);
-    Data& operator=(Data&&) noexcept;
-    ~Data();
-
-    static Data ofText(std::string t) {
-        Data d;
-        d.kind = Kind::String;
-        d.text = std::move(t);
-        return d;
-    }
+    // Object, in file order. A vector of a struct declared here and defined below: a std::pair of
+    // Data could not be named inside Data itself on every standard library.
+    std::vector<DataMember> members;
 
     bool isNull() const { return kind == Kind::Null; }
     bool isBool() const { return kind == Kind::Bool; }
@@ -40,11 +27,7 @@ struct Data {
     bool isString() const { return kind == Kind::String; }
     bool isArray() const { return kind == Kind::Array; }
     bool isObject() const { return kind == Kind::Object; }
-    const Data* find(const std::string& key) const {
-        for (auto& [k, v] : members)
-            if (k == key) return &v;
-        return nullptr;
-    }
+    const Data* find(const std::string& key) const;
     const char* kindName() const {
         switch (kind) {
             case Kind::Null: return "null";
@@ -58,11 +41,15 @@ struct Data {
     }
 };
 
-inline Data::Data() = default;
-inline Data::Data(const Data&) = default;
-inline Data::Data(Data&&) noexcept = default;
-inline Data& Data::operator=(const Data&) = default;
-inline Data& Data::operator=(Data&&) noexcept = default;
-inline Data::~Data() = default;
+struct DataMember {
+    std::string first;  // the key
+    Data second;        // the value
+};
+
+inline const Data* Data::find(const std::string& key) const {
+    for (auto& [k, v] : members)
+        if (k == key) return &v;
+    return nullptr;
+}
 
 }  // namespace gz

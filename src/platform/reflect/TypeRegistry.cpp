@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 
 #include "platform/core/Log.h"
 
@@ -119,6 +120,69 @@ bool FieldTraits<Color>::read(const Data& d, Color& out, LoadContext&, std::stri
         for (float& x : v) x /= 255.0f;
     }
     out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+bool FieldTraits<Color>::write(const Color& v, Data& d, WriteContext&, std::string& err) {
+    for (float c : {v.r, v.g, v.b, v.a})
+        if (!std::isfinite(c) || c < 0.0f || c > 1.0f) {
+            err = "colour components outside 0..1 have no written form";
+            return false;
+        }
+    d = fieldio::arrayData({v.r, v.g, v.b, v.a});
+    return true;
+}
+
+void writeEnum(int32_t v, const std::type_info& t, Data& d) {
+    if (const EnumDesc* e = TypeRegistry::global().findEnum(t))
+        for (auto& [name, value] : e->values)
+            if (value == v) {
+                d = fieldio::textData(name);
+                return;
+            }
+    d = fieldio::numberData(v, true);
+}
+
+bool writeEventCalls(const EventBase& ev, Data& d, WriteContext& ctx, std::string& err) {
+    d = Data{};
+    d.kind = Data::Kind::Array;
+    for (size_t i = 0; i < ev.calls.size(); ++i) {
+        const BoundCall& c = ev.calls[i];
+        // A call whose target is gone is skipped when the event runs, so it is left out here.
+        if (!c.target || !c.method) continue;
+        std::string where = "[" + std::to_string(i) + "]";
+        std::string target = ctx.refFor(*c.target);
+        if (target.empty()) {
+            err = where + ".call: the target has no name a file can use";
+            return false;
+        }
+        Data call;
+        call.kind = Data::Kind::Object;
+        call.members.push_back({"call", fieldio::textData(target + "." + c.method->name)});
+        if (c.hasArgument) {
+            Data arg;
+            const Value& v = c.argument;
+            if (auto* b = std::get_if<bool>(&v)) {
+                arg.kind = Data::Kind::Bool;
+                arg.boolean = *b;
+            } else if (auto* n = std::get_if<int32_t>(&v)) {
+                arg = fieldio::numberData(*n, true);
+            } else if (auto* f = std::get_if<float>(&v)) {
+                arg = fieldio::numberData(*f);
+            } else if (auto* t = std::get_if<std::string>(&v)) {
+                arg = fieldio::textData(*t);
+            } else if (auto* r = std::get_if<Ref<Object>>(&v); r && *r) {
+                std::string ref = ctx.refFor(**r);
+                if (ref.empty()) {
+                    err = where + ".arg: the argument has no name a file can use";
+                    return false;
+                }
+                arg = fieldio::textData(ref);
+            }
+            call.members.push_back({"arg", std::move(arg)});
+        }
+        d.items.push_back(std::move(call));
+    }
     return true;
 }
 

@@ -42,6 +42,15 @@ public:
     virtual const MethodDesc* findMethod(Object* target, const std::string& name) = 0;
 };
 
+// What a field writer needs from the saver: the text a scene file uses for an object ("@path",
+// "@path#Type", "asset:Name" or an asset file path), or "" when the object has none (a picture made
+// at run time), which makes the field unwritable.
+class WriteContext {
+public:
+    virtual ~WriteContext() = default;
+    virtual std::string refFor(const Object& object) = 0;
+};
+
 // Copying a node tree: references into the copied tree map to the copy, others stay.
 struct CopyContext {
     std::unordered_map<const Object*, Object*> map;
@@ -60,6 +69,9 @@ struct FieldDesc {
     std::string kind;
     std::function<bool(Object&, const Data&, LoadContext&, std::string&)> read;
     std::function<void(const Object&, Object&, const CopyContext&)> copy;
+    // The reverse of read: the field's value as scene data (false with an error when it has no
+    // written form).
+    std::function<bool(const Object&, Data&, WriteContext&, std::string&)> write;
 };
 
 struct MethodDesc {
@@ -140,6 +152,9 @@ public:
         f.copy = [member](const Object& src, Object& dst, const CopyContext& ctx) {
             FieldTraits<F>::copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, ctx);
         };
+        f.write = [member](const Object& o, Data& d, WriteContext& ctx, std::string& err) {
+            return FieldTraits<F>::write(static_cast<const T&>(o).*member, d, ctx, err);
+        };
         desc_.fields.push_back(std::move(f));
         return *this;
     }
@@ -161,6 +176,9 @@ public:
             V v{};
             FieldTraits<V>::copy((static_cast<const T&>(src).*getter)(), v, ctx);
             (static_cast<T&>(dst).*setter)(v);
+        };
+        f.write = [getter](const Object& o, Data& d, WriteContext& ctx, std::string& err) {
+            return FieldTraits<V>::write((static_cast<const T&>(o).*getter)(), d, ctx, err);
         };
         desc_.fields.push_back(std::move(f));
         return *this;

@@ -16,6 +16,8 @@ public:
     float orthographicSize = 5.0f;
     Color background{0.05f, 0.07f, 0.09f, 1.0f};
     Ref<RenderTarget> targetTexture;
+    // The render layers this camera draws, one bit each (all by default).
+    uint32_t layerMask = ~0u;
 
     static void describe(TypeInfo<Camera>& t);
 
@@ -39,9 +41,24 @@ public:
     // World units to pixels of what the camera renders into (origin top-left, y down).
     Affine2 worldToFrame() const;
 
+    // World units to pixels of a frame of width x height showing this camera's view.
+    Affine2 worldToFrame(int width, int height) const;
+
     // Renders the scene now into the target (or the screen frame when none), then runs the
     // onAfterRender hooks of the components on this camera's node.
     void render();
+
+    // Renders this camera's view of the layers in `layers` into an offscreen frame of width x
+    // height (any size; the view keeps its height in world units) and hands it back as a new
+    // straight-alpha picture the caller destroys (not yet applied: apply() it to draw it). The screen
+    // frame and the target are untouched, so the main camera goes on refreshing the screen. None
+    // without a renderer.
+    Ref<Picture> capture(int width, int height, uint32_t layers) const;
+    Ref<Picture> capture(int width, int height) const { return capture(width, height, layerMask); }
+
+    // Scene files list the layers by number: "layers": [0, 2].
+    std::vector<int32_t> getLayersField() const;
+    void setLayersField(std::vector<int32_t> layers);
 };
 
 }  // namespace gz

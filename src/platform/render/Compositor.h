@@ -82,6 +82,11 @@ public:
                 std::span<const DrawOp> ops, int bands = 0);
 
     int threads() const;
+    // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn
+    // from the pictures alone.
+    void forget();
+    // The workers, for other per-frame work split the same way (reading a frame back, say).
+    WorkerPool& workers() { return *pool_; }
 
 private:
     struct State;  // tinted copies kept between frames, scratch buffers of one frame

@@ -15,9 +15,18 @@ struct DrawContext {
     std::vector<DrawOp>* ops;
 };
 
+template <class T>
+class TypeInfo;
+
 class Drawable : public Component {
 public:
     int sortingOrder = 0;
+    // The render layer (0..31): a camera draws only the layers in its mask, so that a capture can
+    // leave out what is there only for editing (handles, outlines).
+    int renderLayer = 0;
+
+    static void describe(TypeInfo<Drawable>& t);
+    bool inLayers(uint32_t mask) const { return renderLayer >= 0 && renderLayer < 32 && (mask >> renderLayer) & 1u; }
     // Appends this element's layers to ctx.ops.
     virtual void collect(DrawContext& ctx) = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/core/Redraw.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/WorkerPool.h"
 
 namespace gz {
 namespace {
@@ -17,13 +18,38 @@ struct Item {
     size_t tree;
 };
 
-void gather(Node& n, std::vector<Item>& out, size_t& tree) {
+void gather(Node& n, uint32_t layers, std::vector<Item>& out, size_t& tree) {
     if (n.isDestroyed() || !n.activeInHierarchy()) return;
     for (auto& c : n.components()) {
         auto* d = dynamic_cast<Drawable*>(c.get());
-        if (d && d->isActiveAndEnabled()) out.push_back({d, d->sortingOrder, 0, tree++});
+        if (d && d->isActiveAndEnabled() && d->inLayers(layers)) out.push_back({d, d->sortingOrder, 0, tree++});
     }
-    for (size_t i = 0; i < n.childCount(); ++i) gather(*n.child(i), out, tree);
+    for (size_t i = 0; i < n.childCount(); ++i) gather(*n.child(i), layers, out, tree);
+}
+
+// Premultiplied ARGB32 rows from the top to a straight-alpha RGBA picture (rows from the bottom),
+// in bands of rows on the compositor's workers. Not applied: what it is for decides whether it is drawn.
+Ref<Picture> pictureOf(const uint32_t* frame, int width, int height, WorkerPool& workers) {
+    Ref<Picture> p = Picture::create(width, height, PixelFormat::RGBA8, false);
+    auto& raw = p->rawMutable();
+    const int bands = workers.size() * 2;
+    workers.run(bands, [&](int band) {
+        const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* row = frame + static_cast<size_t>(height - 1 - y) * width;
+            uint8_t* out = raw.data() + static_cast<size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x, out += 4) {
+                const uint32_t v = row[x];
+                if (v >> 24 == 255) {  // most of a frame: no division
+                    out[0] = uint8_t(v >> 16), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v), out[3] = 255;
+                    continue;
+                }
+                Color32 c = unpremultiply(v);
+                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+            }
+        }
+    });
+    return p;
 }
 }  // namespace
 
@@ -35,10 +61,11 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return currentRenderer; }
 
-void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height) {
+void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
+                          uint32_t layers) {
     std::vector<Item> items;
     size_t tree = 0;
-    for (auto& r : engine.scene().roots()) gather(*r, items, tree);
+    for (auto& r : engine.scene().roots()) gather(*r, layers, items, tree);
     for (auto& it : items) it.z = it.drawable->transform().position().z;
     // Sorting order first, then far to near (larger z first), then tree order.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -47,7 +74,8 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
         return a.tree < b.tree;
     });
     ops_.clear();
-    DrawContext ctx{camera.worldToFrame(), static_cast<float>(height) / camera.viewHeight(), width, height, &ops_};
+    DrawContext ctx{camera.worldToFrame(width, height), static_cast<float>(height) / camera.viewHeight(), width, height,
+                    &ops_};
     for (auto& it : items) it.drawable->collect(ctx);
     compositor_->render(frame, width, height, width * 4, camera.background, ops_, bands);
 }
@@ -77,7 +105,7 @@ void Renderer::renderFrame(Engine& engine) {
         drawnMarks_ = marks;
         drawnCamera_ = cam;
         drawnBands_ = bands;
-        renderView(engine, *cam, frame_.data(), w, h);
+        renderView(engine, *cam, frame_.data(), w, h, cam->layerMask);
         ++framesDrawn_;
     }
     std::vector<Ref<Component>> comps;
@@ -89,21 +117,15 @@ void Renderer::renderFrame(Engine& engine) {
 
 Ref<Picture> Renderer::frameAsPicture() const {
     if (frame_.empty()) return {};
-    Ref<Picture> p = Picture::create(frameWidth_, frameHeight_, PixelFormat::RGBA8, false);
-    auto& raw = p->rawMutable();
-    for (int y = 0; y < frameHeight_; ++y) {
-        const uint32_t* row = frame_.data() + static_cast<size_t>(frameHeight_ - 1 - y) * frameWidth_;
-        uint8_t* out = raw.data() + static_cast<size_t>(y) * frameWidth_ * 4;
-        for (int x = 0; x < frameWidth_; ++x) {
-            Color32 c = unpremultiply(row[x]);
-            out[4 * x] = c.r;
-            out[4 * x + 1] = c.g;
-            out[4 * x + 2] = c.b;
-            out[4 * x + 3] = c.a;
-        }
-    }
+    Ref<Picture> p = pictureOf(frame_.data(), frameWidth_, frameHeight_, compositor_->workers());
     p->apply();
     return p;
+}
+
+Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers) {
+    captured_.resize(static_cast<size_t>(width) * height);
+    renderView(engine, camera, captured_.data(), width, height, layers);
+    return pictureOf(captured_.data(), width, height, compositor_->workers());
 }
 
 }  // namespace gz

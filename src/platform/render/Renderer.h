@@ -20,8 +20,12 @@ public:
 
     // Renders the main camera into the screen frame (or its target), then its after-render hooks.
     void renderFrame(Engine& engine) override;
-    // Renders `camera`'s view into a buffer of width x height (premultiplied ARGB32, rows from the top).
-    void renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height);
+    // Renders `camera`'s view of the render layers in `layers` into a buffer of width x height
+    // (premultiplied ARGB32, rows from the top).
+    void renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
+                    uint32_t layers = ~0u);
+    // renderView into a frame of its own, read back as a new straight-alpha picture (see Camera::capture).
+    Ref<Picture> capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers);
 
     static Renderer* current();
 
@@ -46,6 +50,7 @@ private:
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
+    std::vector<uint32_t> captured_;  // kept for the next capture: exports come in runs
     uint64_t drawnMarks_ = 0;  // redraw::count() when the screen frame was last drawn
     const Camera* drawnCamera_ = nullptr;
     int drawnBands_ = 0;

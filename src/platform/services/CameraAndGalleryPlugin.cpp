@@ -28,21 +28,22 @@ const char* permissionName(Permission p) {
 
 // ---- queue and delivery -------------------------------------------------------------------------
 
-Permission CameraAndGalleryPlugin::takePicture(int maxSize, PathCallback callback) {
-    return request(Kind::Camera, maxSize, {}, {}, std::move(callback));
+Permission CameraAndGalleryPlugin::takePicture(int maxSize, PathCallback callback, UnavailableCallback onUnavailable) {
+    return request(Kind::Camera, maxSize, {}, {}, std::move(callback), std::move(onUnavailable));
 }
 
 Permission CameraAndGalleryPlugin::getImageFromGallery(const std::string& title, const std::string& mimeType,
-                                                       PathCallback callback) {
-    return request(Kind::Gallery, 0, title, mimeType, std::move(callback));
+                                                       PathCallback callback, UnavailableCallback onUnavailable) {
+    return request(Kind::Gallery, 0, title, mimeType, std::move(callback), std::move(onUnavailable));
 }
 
 Permission CameraAndGalleryPlugin::request(Kind kind, int maxSize, const std::string& title,
-                                           const std::string& mimeType, PathCallback callback) {
+                                           const std::string& mimeType, PathCallback callback,
+                                           UnavailableCallback onUnavailable) {
     const Permission permission = permissionFor(kind);
     if (permission == Permission::Denied) return permission;
     const Request r{nextId_++, kind, maxSize, title, mimeType};
-    pending_.emplace(r.id, std::move(callback));
+    pending_.emplace(r.id, Waiting{std::move(callback), std::move(onUnavailable)});
     if (!droppedFiles_.empty()) {
         std::string path = std::move(droppedFiles_.front());
         droppedFiles_.pop_front();
@@ -58,6 +59,13 @@ void CameraAndGalleryPlugin::complete(uint64_t id, std::optional<std::string> pa
     if (std::find(answeredIds_.begin(), answeredIds_.end(), id) != answeredIds_.end()) return;
     answeredIds_.push_back(id);
     arrived_.push_back({id, std::move(path), std::move(logLine)});
+}
+
+void CameraAndGalleryPlugin::unavailable(uint64_t id, std::string reason) {
+    std::lock_guard lock(mutex_);
+    if (std::find(answeredIds_.begin(), answeredIds_.end(), id) != answeredIds_.end()) return;
+    answeredIds_.push_back(id);
+    arrived_.push_back({id, std::nullopt, std::move(reason), true});
 }
 
 void CameraAndGalleryPlugin::pushDroppedFile(const std::string& path) {
@@ -130,11 +138,12 @@ size_t CameraAndGalleryPlugin::deliverAnswers() {
             std::erase(answeredIds_, a.id);
         }
         if (it == pending_.end()) continue;
-        PathCallback callback = std::move(it->second);
+        Waiting waiting = std::move(it->second);
         pending_.erase(it);
         ++delivered;
         // A callback may start the next request; nothing here refers to the queue any more.
-        if (callback) callback(std::move(a.path));
+        if (a.unavailable && waiting.unavailable) waiting.unavailable(a.logLine);
+        else if (waiting.path) waiting.path(std::move(a.path));
     }
     return delivered;
 }
@@ -186,9 +195,12 @@ std::string trimNewlines(std::string s) {
     return s;
 }
 
+bool asksForImage(const std::string& mimeType) { return mimeType.empty() || mimeType.rfind("image/", 0) == 0; }
+
 // Whatever image type the phone asks for, the desktop offers every kind the importer reads.
 std::string patternsFor(const std::string& mimeType) {
-    if (mimeType.empty() || mimeType.rfind("image/", 0) == 0) return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF";
+    if (asksForImage(mimeType))
+        return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF";
     return "*";
 }
 
@@ -198,6 +210,11 @@ std::string temporaryDirectory() {
 }
 
 }  // namespace
+
+std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType) {
+    if (asksForImage(mimeType)) return "Select an image: PNG, JPEG, WebP, HEIC or AVIF";
+    return requestedTitle.empty() ? "Select a file" : requestedTitle;
+}
 
 DesktopCameraAndGalleryPlugin::DesktopCameraAndGalleryPlugin() = default;
 
@@ -249,7 +266,7 @@ void DesktopCameraAndGalleryPlugin::abandon(uint64_t id) {
 }
 
 void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request) {
-    const std::string title = request.title.empty() ? "Select an image" : request.title;
+    const std::string title = desktopChooserTitle(request.title, request.mimeType);
     const std::string patterns = patternsFor(request.mimeType);
     std::vector<std::string> argv;
     if (findExecutable("zenity")) {
@@ -258,12 +275,12 @@ void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request)
     } else if (findExecutable("kdialog")) {
         argv = {"kdialog", "--title", title, "--getopenfilename", homeDirectory(), patterns + "|Images"};
     } else {
-        complete(job.id, std::nullopt, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        unavailable(job.id, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
         return;
     }
     auto result = runAndCapture(argv, &job.pid);
     if (!result) {
-        complete(job.id, std::nullopt, "File chooser failed: " + result.reason());
+        unavailable(job.id, "File chooser failed: " + result.reason());
         return;
     }
     std::string path = trimNewlines(result->standardOutput);
@@ -275,12 +292,12 @@ void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request)
 void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
     auto devices = listV4l2Devices();
     if (devices.empty()) {
-        complete(job.id, std::nullopt, "No camera found; nothing was taken");
+        unavailable(job.id, "No camera found; nothing was taken");
         return;
     }
     V4l2Stream stream;
     if (auto opened = stream.open(devices.front().path); !opened) {
-        complete(job.id, std::nullopt, "Cannot start the camera: " + opened.reason());
+        unavailable(job.id, "Cannot start the camera: " + opened.reason());
         return;
     }
     RgbaImage frame;
@@ -293,7 +310,7 @@ void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
     }
     stream.close();
     if (!got) {
-        complete(job.id, std::nullopt, "The camera gave no picture: " + error);
+        unavailable(job.id, "The camera gave no picture: " + error);
         return;
     }
     auto jpeg = encodeJpeg(frame, 92);
@@ -321,6 +338,14 @@ void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
 
 void ScriptedCameraAndGalleryPlugin::begin(const Request& request) {
     calls.push_back({request.kind == Kind::Camera, request.maxSize, request.title, request.mimeType});
+    if (request.kind == Kind::Camera && cameraMissing) {
+        unavailable(request.id, "No camera found; nothing was taken");
+        return;
+    }
+    if (request.kind == Kind::Gallery && chooserMissing) {
+        unavailable(request.id, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        return;
+    }
     if (answers.empty()) {
         waiting_.push_back(request.id);
         return;

@@ -41,12 +41,17 @@ class CameraAndGalleryPlugin {
 public:
     using PathCallback = std::function<void(std::optional<std::string>)>;
     using PictureCallback = std::function<void(Ref<Picture>)>;
+    // The platform could not even offer the choice (no camera, no file chooser); the reason is the
+    // line already logged. Without one, such an answer reaches the path callback as none, like a
+    // cancel.
+    using UnavailableCallback = std::function<void(const std::string& reason)>;
 
     virtual ~CameraAndGalleryPlugin();
 
     // `maxSize` is what the caller will load the photo at; the desktop camera saves the frame whole.
-    Permission takePicture(int maxSize, PathCallback callback);
-    Permission getImageFromGallery(const std::string& title, const std::string& mimeType, PathCallback callback);
+    Permission takePicture(int maxSize, PathCallback callback, UnavailableCallback unavailable = {});
+    Permission getImageFromGallery(const std::string& title, const std::string& mimeType, PathCallback callback,
+                                   UnavailableCallback unavailable = {});
 
     // Loads an image file at no more than `maxSize` pixels on its longer side (as loadImage does) on a
     // worker thread. The picture arrives at a later pump(); a file that cannot be loaded gives none,
@@ -84,6 +89,8 @@ protected:
     void complete(uint64_t id, std::optional<std::string> path, std::string logLine = {});
     // Thread-safe: a file made for one answer (the camera's shot), deleted once loaded, or at the end.
     void markTemporary(const std::string& path);
+    // Thread-safe: request `id` cannot be served on this machine; `reason` goes to the log.
+    void unavailable(uint64_t id, std::string reason);
 
 private:
     struct Loaded {
@@ -95,15 +102,20 @@ private:
     size_t deliverLoads();
 
     Permission request(Kind kind, int maxSize, const std::string& title, const std::string& mimeType,
-                       PathCallback callback);
+                       PathCallback callback, UnavailableCallback onUnavailable);
 
+    struct Waiting {
+        PathCallback path;
+        UnavailableCallback unavailable;
+    };
     uint64_t nextId_ = 1;
-    std::map<uint64_t, PathCallback> pending_;  // main thread only, in request order
+    std::map<uint64_t, Waiting> pending_;  // main thread only, in request order
     std::deque<std::string> droppedFiles_;       // main thread only
     struct Answer {
         uint64_t id;
         std::optional<std::string> path;
         std::string logLine;
+        bool unavailable = false;
     };
     std::mutex mutex_;
     std::vector<Answer> arrived_;         // guarded by mutex_
@@ -118,6 +130,10 @@ private:
     std::map<uint64_t, Loaded> finished_;   // main thread only: loaded, waiting for earlier ones
     std::vector<std::string> temporaries_;  // guarded by mutex_
 };
+
+// The desktop chooser's title: it offers every image kind the importer reads, whatever the type
+// asked for, and says so ("Select an image: PNG, JPEG, WebP, HEIC or AVIF").
+std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType);
 
 // The desktop: the file chooser (zenity or kdialog) for the gallery, one frame from the default V4L2
 // camera for the camera. Both run on worker threads; the destructor ends the helpers it started.
@@ -156,6 +172,9 @@ public:
 
     Permission cameraPermission = Permission::Granted;
     Permission galleryPermission = Permission::Granted;
+    // No camera, or no file chooser, on this machine: such requests are answered as unavailable.
+    bool cameraMissing = false;
+    bool chooserMissing = false;
     // Each request takes the front answer; with the script empty it stays pending until answerNext().
     std::deque<std::optional<std::string>> answers;
     std::vector<Call> calls;

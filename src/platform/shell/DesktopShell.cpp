@@ -54,6 +54,10 @@ std::optional<Key> mapKey(SDL_Keycode code) {
             return Key::End;
         case SDLK_SPACE:
             return Key::Space;
+        case SDLK_LEFTBRACKET:
+            return Key::BracketLeft;
+        case SDLK_RIGHTBRACKET:
+            return Key::BracketRight;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return Key::Back;
@@ -62,8 +66,8 @@ std::optional<Key> mapKey(SDL_Keycode code) {
     }
 }
 
-constexpr Key kAllKeys[] = {Key::Left,      Key::Right,  Key::Up,  Key::Down, Key::Back, Key::Enter,
-                            Key::Backspace, Key::Delete, Key::Tab, Key::Home, Key::End,  Key::Space};
+constexpr Key kAllKeys[] = {Key::Left, Key::Right,     Key::Up,  Key::Down, Key::Back,  Key::Enter,       Key::Backspace,
+                            Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/shell/HeadlessShell.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -19,7 +20,13 @@ namespace gz {
 HeadlessShell::HeadlessShell(Engine& engine) : engine_(engine) {}
 
 void HeadlessShell::step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_.frame(input_.next());
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        engine_.frame(input_.next());
+        if (frameTimes)
+            frameTimes->push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void HeadlessShell::press(const Vec2& p) { input_.pointerPress(p); }
@@ -120,7 +127,7 @@ static bool keyByName(const std::string& n, Key& k) {
         {"left", Key::Left},     {"right", Key::Right},         {"up", Key::Up},         {"down", Key::Down},
         {"back", Key::Back},     {"escape", Key::Back},         {"enter", Key::Enter},   {"backspace", Key::Backspace},
         {"delete", Key::Delete}, {"tab", Key::Tab},             {"home", Key::Home},     {"end", Key::End},
-        {"space", Key::Space}};
+        {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight}};
     for (auto& [name, key] : names)
         if (n == name) {
             k = key;

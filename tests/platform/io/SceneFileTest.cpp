@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/input/BoxCollider.h"
+#include "platform/io/SceneWriter.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -229,6 +230,26 @@ TEST_F(SceneFiles, ErrorsNameTheFile) {
     EXPECT_FALSE(loader.check(file, scratch));
     ASSERT_EQ(loader.errors().size(), 1u);
     EXPECT_EQ(loader.errors()[0], file + ": nodes[0].components[0].type: unknown type \"Nope\"");
+}
+
+TEST_F(SceneFiles, ReferencesAreWrittenAsTheLoaderReadsThem) {
+    loadScene("engine/wired");
+    SceneWriter writer;
+    Data d = writer.writeNode(*scene().find("A"));
+    std::string text = SceneWriter::toText(d);
+    // References to nodes outside the written node have no relative name: reported, not guessed.
+    std::vector<std::string> expected = {"A: TestWired.other: this Node has no name a file can use",
+                                         "A: TestWired.renderer: this SpriteRenderer has no name a file can use",
+                                         "A: TestWired.clicked: [2].call: the target has no name a file can use"};
+    EXPECT_EQ(writer.errors(), expected) << text;
+    EXPECT_NE(text.find("\"call\": \"@#TestWired.setSpeed\""), std::string::npos) << text;
+
+    Data whole = writer.writeScene(scene());
+    EXPECT_TRUE(writer.errors().empty()) << writer.errors().front();
+    std::string all = SceneWriter::toText(whole);
+    EXPECT_NE(all.find("\"other\": \"@B/Deep\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"renderer\": \"@B#SpriteRenderer\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"call\": \"@B/Deep.setActive\""), std::string::npos) << all;
 }
 
 }  // namespace gz::test

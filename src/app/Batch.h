@@ -1,0 +1,39 @@
+#pragma once
+// The batch command: `gramzel render PHOTO... -o OUT.png [options]` turns photos into ultrasound
+// pictures without a window. Each photo goes through the app's own components in scenes built by
+// code: the framing frame centred at the ratio and its crop, the whole-frame cut, the eraser's
+// brush along the border, the template with the photo blended in, the texts, and the export that
+// the app's save uses, so the PNG is the one the app would write.
+
+#include <string>
+#include <vector>
+
+#include "cutout/SpecialFilters.h"
+
+namespace gz {
+
+struct BatchOptions {
+    std::vector<std::string> photos;
+    std::string output;
+    std::string templateName = "usg_warm";
+    SpecialFilters::FilterType blend = SpecialFilters::FilterType::Screen;
+    std::string ratio = "3:4";
+    float opacity = 0.8f;
+    std::vector<std::string> texts;
+    int threads = 2;
+    bool help = false;
+
+    // The arguments after "render". False with a message on a usage error.
+    static bool parse(const std::vector<std::string>& args, BatchOptions& out, std::string& error);
+};
+
+// Where photo `index` (from 0) of `count` is written: OUT itself for one photo, else OUT's name
+// with "-1", "-2", ... before its extension.
+std::string batchOutputPath(const std::string& output, size_t index, size_t count);
+
+// Runs the command; 0 when every photo was written, 1 when any failed, 2 on a usage error.
+int runBatch(const std::vector<std::string>& args);
+
+extern const char* const kBatchHelp;
+
+}  // namespace gz

@@ -1,0 +1,98 @@
+#include "FramingFixture.h"
+#include "platform/io/Assets.h"
+#include "store/Manager.h"
+#include "toolkit/VelMenuItem.h"
+
+namespace gz::test {
+
+// The framing screen as the app loads it, with a capture seeded in the project store.
+// 540 x 960, orthographic size 5: the visible width is 5.625; the frame is 4.4 on its longer side,
+// centred at (0, 0.8).
+class FramingSceneTest : public EngineFixture {
+protected:
+    Manager& store() { return *static_cast<Manager*>(AppObjects::find("Manager")); }
+    void open(const Ref<Picture>& capture) {
+        store().setCameraCaptureTexture(capture);
+        loadScene("Framing");
+        step(2);
+    }
+    Node* find(const std::string& path) { return scene().find(path); }
+    SpriteRenderer* photo() { return find("Photo")->get<SpriteRenderer>(); }
+    AdjustFrame* frame() { return find("Frame")->get<AdjustFrame>(); }
+    void tapNode(const std::string& path) { shell->tapWorld(find(path)->transform.position().xy()); }
+    // The hints of a first visit close on any tap.
+    void closeHints() {
+        shell->tap({270, 940});
+        step();
+    }
+    Color32 screenPixel(const Vec2& world) {
+        step();
+        Ref<Picture> shot = shell->grabFrame();
+        const Vec2 s = shell->worldToScreen(world);
+        return shot->getPixel32(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+TEST_F(FramingSceneTest, OpensWithThePhotoFittedToTheViewAndBothHintsShownOnlyOnTheFirstVisit) {
+    open(tracerPicture(300, 200));
+    const Vec2 shown = photo()->bounds().size.xy();
+    EXPECT_FLOAT_EQ(shown.x, 6.6f) << "fitted to the view's width, then widened to cover the square frame's height";
+    EXPECT_FLOAT_EQ(shown.y, 4.4f);
+    EXPECT_EQ(photo()->transform().position().xy(), (Vec2{0, 0.8f}));
+    EXPECT_TRUE(find("HintFrame")->activeSelf());
+    EXPECT_TRUE(find("HintAdjust")->activeSelf());
+
+    closeHints();
+    EXPECT_FALSE(find("HintFrame")->activeSelf());
+    EXPECT_FALSE(find("HintAdjust")->activeSelf());
+    EXPECT_EQ(photo()->transform().position().xy(), (Vec2{0, 0.8f})) << "the closing tap does not move the photo";
+
+    loadScene("Framing");
+    step();
+    EXPECT_FALSE(find("HintFrame")->activeSelf());
+    EXPECT_FALSE(find("HintAdjust")->activeSelf());
+}
+
+TEST_F(FramingSceneTest, ARatioPickedInTheMenuIsMarkedAndConfirmStoresItsCropAndOpensTheCutOut) {
+    Ref<Picture> capture = tracerPicture(200, 200);
+    open(capture);
+    closeHints();
+    tapNode("Ratios/Container/4:3");
+    step();
+    EXPECT_EQ(frame()->getAdjustType(), AdjustType::a4t3);
+    auto entry = [&](const char* id) { return find(std::string("Ratios/Container/") + id)->get<VelMenuItem>(); };
+    EXPECT_EQ(entry("4:3")->sprite(), entry("4:3")->selectedSprite) << "the chosen entry is marked";
+    EXPECT_NE(entry("1:1")->sprite(), entry("1:1")->selectedSprite) << "the previous choice is not";
+
+    tapNode("Confirm");
+    // 4.4 x 3.3 of a photo shown 5.625 x 5.625, the frame's lower left 0.6125 and 1.1625 inside it.
+    Ref<Picture> crop = store().getCameraCaptureTexture();
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->width(), 156);
+    EXPECT_EQ(crop->height(), 117);
+    EXPECT_EQ(crop->getPixel32(0, 0), tracerCode(21, 41));
+    EXPECT_EQ(crop->getPixel32(155, 116), tracerCode(176, 157));
+    EXPECT_FALSE(capture) << "the store let go of the framed photo";
+    step();
+    EXPECT_EQ(scene().name, "CutOut");
+    SpriteRenderer* shown = find("PhotoArea/Photo")->get<SpriteRenderer>();
+    ASSERT_TRUE(shown->sprite);
+    EXPECT_EQ(shown->sprite->picture(), crop) << "the next screen shows the crop";
+}
+
+TEST_F(FramingSceneTest, TheVeilDimsThePhotoOutsideTheFrameButLeavesItVisible) {
+    Ref<Picture> capture = Picture::create(300, 200);
+    capture->setPixels32(std::vector<Color32>(300 * 200, Color32{200, 120, 60, 255}));
+    capture->apply();
+    open(capture);
+    closeHints();
+    const Color32 inside = screenPixel({0, 0.8f});
+    const Color32 outside = screenPixel({2.6f, 0.8f});  // on the photo, right of the frame
+    const Color32 bare = screenPixel({0, 3.6f});        // above the photo
+    EXPECT_GE(inside.r, 195);
+    EXPECT_LE(inside.g, 125);
+    EXPECT_LT(outside.r, inside.r / 2) << "clearly dimmed";
+    EXPECT_GT(outside.r, bare.r + 30) << "but the photo still shows through";
+}
+
+}  // namespace gz::test

@@ -1,0 +1,116 @@
+// Frames in which nothing drawn changed reuse the last one; every change the engine knows of draws
+// anew, and a reused frame is never different from what a fresh one would show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "platform/input/PointerDispatch.h"
+#include "platform/render/LayoutRect.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "support/EngineFixture.h"
+
+namespace gz::test {
+namespace {
+
+class IdleFrame : public EngineFixture {
+protected:
+    IdleFrame() {
+        screenWidth = 120;
+        screenHeight = 200;
+    }
+    // The frame just shown against one drawn from scratch now.
+    ::testing::AssertionResult matchesFreshFrame() {
+        std::vector<uint32_t> shown = renderer->frame();
+        renderer->invalidate();
+        renderer->renderFrame(*engine);
+        if (renderer->frame() == shown) return ::testing::AssertionSuccess();
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != renderer->frame()[i];
+        return ::testing::AssertionFailure() << differing << " pixels stale";
+    }
+};
+
+TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
+    Camera* camera = addCamera(5);
+    Ref<Picture> pic = Picture::create(8, 8);
+    pic->setPixels32(std::vector<Color32>(64, Color32(200, 40, 40, 255)));
+    pic->apply();
+    Node* n = makeNode("Sprite");
+    auto* sr = n->add<SpriteRenderer>();
+    sr->sprite = Sprite::whole(pic);
+    Node* t = makeNode("Label", {0, -2, 0});
+    t->add<LayoutRect>()->setSize({100, 30});
+    auto* label = t->add<TextLabel>();
+    label->text = "Idle";
+    step(2);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool draws;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, false},
+        {"the same position again", [&] { n->transform.setLocalPosition(n->transform.localPosition()); }, false},
+        {"position", [&] { n->transform.setLocalPosition({1, 0, 0}); }, true},
+        {"rotation", [&] { n->transform.setLocalAngleZ(20); }, true},
+        {"scale", [&] { n->transform.setLocalScale({2, 1, 1}); }, true},
+        {"world position", [&] { n->transform.setPosition({-1, 1, 0}); }, true},
+        {"colour", [&] { sr->setColor(Color(0, 1, 0, 0.5f)); }, true},
+        {"the same colour", [&] { sr->setColor(Color(0, 1, 0, 0.5f)); }, false},
+        {"shader", [&] { sr->setShader("Custom/Multiply"); }, true},
+        {"text", [&] { label->setText("Busy"); }, true},
+        {"box", [&] { t->get<LayoutRect>()->setSize({60, 30}); }, true},
+        {"picture", [&] {
+             pic->setPixels32(std::vector<Color32>(64, Color32(10, 40, 240, 255)));
+             pic->apply();
+         }, true},
+        {"deactivate", [&] { n->setActive(false); }, true},
+        {"activate", [&] { n->setActive(true); }, true},
+        {"disable", [&] { sr->setEnabled(false); }, true},
+        {"enable", [&] { sr->setEnabled(true); }, true},
+        {"new node", [&] { makeNode("More")->add<SpriteRenderer>()->sprite = Sprite::whole(pic); }, true},
+        {"destroy", [&] { engine->scene().roots().back()->destroy(); }, true},
+        {"reparent", [&] { t->setParent(n, false); }, true},
+        {"background", [&] { camera->setBackground(Color(0.3f, 0.3f, 0.3f, 1)); }, true},
+        {"screen size", [&] { engine->setScreenSize(100, 180); }, true},
+        {"nothing again", [] {}, false},
+    };
+    for (const Change& c : changes) {
+        const uint64_t before = renderer->framesDrawn();
+        c.make();
+        step();
+        EXPECT_EQ(renderer->framesDrawn() - before, c.draws ? 1u : 0u) << c.what;
+        EXPECT_TRUE(matchesFreshFrame()) << c.what;
+    }
+}
+
+// Every scene of the app, tapped and dragged around: whatever their components do, what is shown is
+// current.
+TEST_F(IdleFrame, ReusedFramesOfTheAppScenesAreNeverStale) {
+    const std::filesystem::path dir = std::string(GRAMZEL_SOURCE_DIR) + "/scenes";
+    std::vector<std::string> scenes;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string rel = std::filesystem::relative(e.path(), dir).replace_extension().string();
+        if (e.path().extension() == ".json" && rel.rfind("prefabs", 0) != 0) scenes.push_back(rel);
+    }
+    std::sort(scenes.begin(), scenes.end());
+    ASSERT_GE(scenes.size(), 5u);
+    for (const std::string& scene : scenes) {
+        loadScene(scene);
+        for (int i = 0; i < 90; ++i) {
+            const Vec2 at{float(15 + (i * 37) % 90), float(20 + (i * 53) % 160)};
+            if (i % 9 == 4) shell->tap(at);
+            if (i % 30 == 20) shell->drag(at, at + Vec2{20, -30}, 4);
+            step();
+            ASSERT_TRUE(matchesFreshFrame()) << scene << ", frame " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gz::test

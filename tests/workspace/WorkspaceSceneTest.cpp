@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/BoxCollider.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/TextInput.h"
+#include "store/SharedManager.h"
+#include "toolkit/VelButton.h"
+#include "toolkit/VelMenuBase.h"
+#include "toolkit/VelSlider.h"
+#include "workspace/LayersMenu.h"
+#include "workspace/StickerItem.h"
+#include "workspace/TemplateChooser.h"
+#include "workspace/TextItem.h"
+#include "workspace/WorkspaceFixture.h"
+
+namespace gz::test {
+namespace {
+
+class WorkspaceScene : public WorkspaceFixture {
+protected:
+    // Enters with the hint out of the way, so presses reach the items.
+    void enterReady() {
+        enterWorkspace();
+        if (Node* hint = node("AddObjectHint")) hint->setActive(false);
+        step();
+    }
+    // Opens a sub-panel as its action entry does and picks an entry in it.
+    void pick(const std::string& panel, const std::string& id) {
+        node("SubMenu")->setActive(true);
+        Node* p = node("SubMenu/" + panel);
+        p->setActive(true);
+        step();
+        p->get<VelMenuBase>()->unselectAllItems();
+        p->get<VelMenuBase>()->selectItemById(id);
+        step();
+    }
+    void setOpacitySlider(float percent) {
+        node("SubMenu")->setActive(true);
+        node("SubMenu/Opacity")->setActive(true);
+        node("SubMenu/Opacity")->get<VelSlider>()->setPercent(percent);
+        step();
+    }
+    static Color swatchColour(const std::string& path) {
+        Node* n = Engine::current()->scene().find(path);
+        Ref<Picture> p = n->get<SpriteRenderer>()->sprite->picture();
+        return p->getPixel(p->width() / 2, p->height() / 2);
+    }
+};
+
+TEST_F(WorkspaceScene, ThePhotoIsSetUpOnceWhenTheCutOutArrivesLate) {
+    enterReady();
+    EXPECT_FALSE(isActive(photoNode()));
+    EXPECT_TRUE(scene().find("Items")->children().empty());
+
+    Ref<Picture> cut = solid(400, 200);
+    store().setUsgImageTexture(cut);
+    step();
+    ASSERT_TRUE(isActive(photoNode()));
+    auto* r = photoNode()->get<SpriteRenderer>();
+    ASSERT_TRUE(r->sprite);
+    EXPECT_EQ(r->sprite->picture(), cut);
+    // A fresh record: the longer side is fitted to 0.64 of the visible width (5.625 units).
+    EXPECT_NEAR(r->bounds().size.x, 3.6f, 0.01f);
+
+    photoNode()->transform.setLocalPosition({1, -1, -0.1f});
+    store().setUsgImageTexture(solid(100, 100));
+    step(3);
+    EXPECT_EQ(photoNode()->transform.localPosition(), (Vec3{1, -1, -0.1f}));
+    EXPECT_EQ(r->sprite->picture(), cut);
+}
+
+TEST_F(WorkspaceScene, ThePhotoComesBackPlacedFadedAndBlendedButUntinted) {
+    store().setUsgImageTexture(solid(400, 300));
+    enterReady();
+    photo().setMouseDown();
+    pick("Filter", "3");
+    setOpacitySlider(0.5f);
+    pick("Color", "color3");
+    auto* r = photoNode()->get<SpriteRenderer>();
+    const Color tint = swatchColour("SubMenu/Color/Container/color3");
+    EXPECT_EQ(r->shaderName(), "Custom/Screen");
+    EXPECT_EQ(r->color, (Color{tint.r, tint.g, tint.b, 0.5f}));
+    photoNode()->transform.setLocalPosition({0.5f, 1.25f, -0.2f});
+    photoNode()->transform.setLocalAngleZ(30);
+    photoNode()->transform.setLocalScale({0.5f, 0.5f, 1});
+    photoHandle().totalRot = 30;
+
+    leaveAndComeBack();
+    r = photoNode()->get<SpriteRenderer>();
+    EXPECT_EQ(photoNode()->transform.localPosition(), (Vec3{0.5f, 1.25f, -0.2f}));
+    EXPECT_EQ(photoNode()->transform.localScale(), (Vec3{0.5f, 0.5f, 1}));
+    EXPECT_NEAR(photoNode()->transform.localRotation().angleZ(), 30, 1e-3);
+    EXPECT_EQ(photoHandle().totalRot, 30);
+    EXPECT_EQ(r->shaderName(), "Custom/Screen");
+    EXPECT_EQ(r->color, (Color{1, 1, 1, 0.5f}));
+    EXPECT_EQ(store().getUsgItemData()->filter, "3");
+}
+
+TEST_F(WorkspaceScene, AFreshProjectShowsThePhotoPlainAndFilterTwoIsStoredAsOverlay) {
+    store().setUsgImageTexture(solid(400, 300));
+    enterReady();
+    auto* r = photoNode()->get<SpriteRenderer>();
+    EXPECT_EQ(r->shaderName(), Material::kPlainShader);
+    EXPECT_EQ(r->color.a, 1);
+    photo().setMouseDown();
+    pick("Filter", "2");
+    EXPECT_EQ(r->shaderName(), "Custom/Overlay");
+    container().sendAllItemDataToManager();
+    EXPECT_EQ(store().getUsgItemData()->filter, "2");
+}
+
+TEST_F(WorkspaceScene, AStickerComesBackAsItWasLeft) {
+    StickerItemRecord rec = addSticker("heart_00_1");
+    enterReady();
+    Node* n = item(rec->name);
+    ASSERT_TRUE(n);
+    auto& s = *n->get<StickerItem>();
+    n->transform.setLocalPosition({-1, 2, -0.05f});
+    n->transform.setLocalAngleZ(-40);
+    n->transform.setLocalScale({1.5f, 1.5f, 1});
+    s.setColor({0.2f, 0.4f, 0.8f, 1});
+    s.setOpacity(0.7f);
+    s.setFlip(true);
+
+    leaveAndComeBack();
+    n = item(rec->name);
+    ASSERT_TRUE(n);
+    auto* r = n->get<SpriteRenderer>();
+    EXPECT_EQ(n->transform.localPosition(), (Vec3{-1, 2, -0.05f}));
+    EXPECT_NEAR(n->transform.localRotation().angleZ(), -40, 1e-3);
+    EXPECT_EQ(n->transform.localScale(), (Vec3{1.5f, 1.5f, 1}));
+    EXPECT_EQ(r->color, (Color{0.2f, 0.4f, 0.8f, 0.7f}));
+    EXPECT_TRUE(r->flipX);
+    EXPECT_EQ(r->shaderName(), Material::kTextShader);
+}
+
+TEST_F(WorkspaceScene, TheThirdNamePartDecidesWhetherAStickerTakesColour) {
+    struct Case {
+        const char* name;
+        bool colourable;
+    };
+    for (const Case& c : {Case{"heart_00_1", true}, Case{"a_b_1_d", true}, Case{"a__1", true}, Case{"star_01_0", false},
+                          Case{"x_y_10", false}, Case{"a_1", false}, Case{"plain", false}, Case{"", false}})
+        EXPECT_EQ(ItemContainer::isColourableTextureName(c.name), c.colourable) << c.name;
+
+    // The menu's colour marker does not count for a sticker built from its record.
+    StickerItemRecord marked = addSticker("bow_00_0");
+    marked->changeColorEnable = true;
+    StickerItemRecord silhouette = addSticker("cloud_00_1");
+    enterReady();
+    EXPECT_FALSE(item(marked->name)->get<StickerItem>()->changeColorEnable);
+    EXPECT_EQ(item(marked->name)->get<SpriteRenderer>()->color, Color::white());
+    EXPECT_TRUE(item(silhouette->name)->get<StickerItem>()->changeColorEnable);
+    // Black until a colour is chosen: the fresh record's colour with full opacity.
+    EXPECT_EQ(item(silhouette->name)->get<SpriteRenderer>()->color, (Color{0, 0, 0, 1}));
+}
+
+TEST_F(WorkspaceScene, TextNamesCountOnAcrossAProjectReset) {
+    enterReady();
+    container().addTextItem();
+    container().addTextItem();
+    step();
+    EXPECT_TRUE(item("TextItem1"));
+    EXPECT_TRUE(item("TextItem2"));
+    EXPECT_EQ(Log::count("[ItemContainer] Text first time set"), 2u);
+    EXPECT_TRUE(store().getTextItemData("TextItem2"));
+    // The new text is selected and typed into at once.
+    EXPECT_EQ(WorkspaceItem::slot(ItemKind::Text), item("TextItem2")->get<TextItem>());
+    EXPECT_TRUE(item("TextItem2")->get<TextInput>()->focused());
+
+    store().clearDataForNewProject();
+    enterReady();
+    container().addTextItem();
+    step();
+    EXPECT_TRUE(item("TextItem3"));
+    EXPECT_FALSE(item("TextItem1"));
+}
+
+TEST_F(WorkspaceScene, AnInactiveItemKeepsItsEarlierRecord) {
+    enterReady();
+    container().addTextItem();
+    step();
+    Node* t = item("TextItem1");
+    t->transform.setLocalPosition({1, 1, -0.01f});
+    container().sendAllItemDataToManager();
+    t->setActive(false);
+    t->transform.setLocalPosition({-2, -2, -0.01f});
+    container().sendAllItemDataToManager();
+    EXPECT_EQ(store().getTextItemData("TextItem1")->position, (Vec3{1, 1, -0.01f}));
+}
+
+TEST_F(WorkspaceScene, SelectingAnotherKindHandsOverHeaderMenusAndHandles) {
+    store().setUsgImageTexture(solid(400, 300));
+    StickerItemRecord plain = addSticker("bow_00_0");
+    StickerItemRecord tintable = addSticker("cloud_00_1");
+    enterReady();
+    container().addTextItem();
+    step();
+    auto& text = *item("TextItem1")->get<TextItem>();
+
+    photo().setMouseDown();
+    EXPECT_TRUE(shown("UsgImageItem/Frame"));
+    EXPECT_TRUE(shown("Header/PhotoLabel"));
+    EXPECT_TRUE(shown("ActionMenus/UsgItemMenu"));
+
+    text.setMouseDown();
+    EXPECT_FALSE(shown("UsgImageItem/Frame"));
+    EXPECT_FALSE(shown("UsgImageItem/ItemCloseButton"));
+    EXPECT_EQ(WorkspaceItem::slot(ItemKind::Photo), nullptr);
+    EXPECT_TRUE(shown("Header/TextLabel"));
+    EXPECT_FALSE(shown("Header/PhotoLabel"));
+    EXPECT_TRUE(shown("ActionMenus/TextMenu"));
+    EXPECT_FALSE(shown("ActionMenus/UsgItemMenu"));
+    EXPECT_TRUE(isActive(text.frame.get()));
+
+    // A sticker that takes no colour hides the colour action and panel.
+    node("SubMenu/Color")->setActive(true);
+    item(plain->name)->get<StickerItem>()->setMouseDown();
+    EXPECT_FALSE(isActive(text.frame.get()));
+    EXPECT_EQ(WorkspaceItem::slot(ItemKind::Text), nullptr);
+    EXPECT_FALSE(isActive(node("ActionMenus/StickerMenu/Container/Color")));
+    EXPECT_FALSE(isActive(node("SubMenu/Color")));
+    EXPECT_TRUE(shown("Header/StickerLabel"));
+    EXPECT_FALSE(shown("SubMenu"));
+
+    // A second sticker of the same kind only takes the handles over.
+    item(tintable->name)->get<StickerItem>()->setMouseDown();
+    EXPECT_TRUE(isActive(node("ActionMenus/StickerMenu/Container/Color")));
+    EXPECT_FALSE(isActive(item(plain->name)->findChild("Frame")));
+    EXPECT_TRUE(isActive(item(tintable->name)->findChild("Frame")));
+    EXPECT_EQ(scene().find("Header")->get<LayersMenu>()->target, item(tintable->name));
+
+    // Nothing selected: dropping the selection changes nothing.
+    container().unselectAllItem();
+    EXPECT_EQ(container().selectedItem(), nullptr);
+    EXPECT_FALSE(shown("Header"));
+    container().unselectAllItem();
+    EXPECT_EQ(container().selectedItem(), nullptr);
+}
+
+TEST_F(WorkspaceScene, APressOnEmptySpaceDropsTheSelection) {
+    StickerItemRecord rec = addSticker("bow_00_0");
+    enterReady();
+    Node* s = item(rec->name);
+    shell->tapWorld({0, 0});  // the sticker sits at the origin
+    step();
+    ASSERT_EQ(WorkspaceItem::slot(ItemKind::Sticker), s->get<StickerItem>());
+    EXPECT_TRUE(isActive(s->findChild("Frame")));
+
+    shell->tapWorld({2.4f, 2.8f});
+    step();
+    EXPECT_EQ(container().selectedItem(), nullptr);
+    EXPECT_FALSE(isActive(s->findChild("Frame")));
+    EXPECT_FALSE(isActive(s->findChild("ItemFlipButton")));
+}
+
+TEST_F(WorkspaceScene, HandlesAndOutlineSitOnTheSpriteCornersWhateverTheScale) {
+    StickerItemRecord rec = addSticker("bow_00_0", 200, 100);  // 2 x 1 world units at scale 1
+    enterReady();
+    Node* s = item(rec->name);
+    s->get<StickerItem>()->setMouseDown();
+    s->transform.setLocalScale({2, 2, 1});
+    s->transform.setLocalAngleZ(25);
+    step(2);
+    struct Case {
+        const char* handle;
+        Vec2 at;
+    };
+    for (const Case& c : {Case{"ItemCloseButton", {-1, 0.5f}}, Case{"ItemFlipButton", {-1, -0.5f}},
+                          Case{"ItemDuplicateButton", {1, 0.5f}}, Case{"ButtonScaleAndRotate", {1, -0.5f}}}) {
+        Vec3 p = s->findChild(c.handle)->transform.localPosition();
+        EXPECT_NEAR(p.x, c.at.x, 1e-4) << c.handle;
+        EXPECT_NEAR(p.y, c.at.y, 1e-4) << c.handle;
+    }
+    auto* line = s->findChild("Frame")->get<LineRenderer>();
+    ASSERT_TRUE(line);
+    const std::vector<Vec3> expected{
+        {-1, 0.5f, -0.001f}, {1, 0.5f, -0.001f}, {1, -0.5f, -0.001f}, {-1, -0.5f, -0.001f}, {-1, 0.5f, -0.001f}};
+    EXPECT_EQ(line->positions, expected);
+    EXPECT_FALSE(line->useWorldSpace);
+}
+
+TEST_F(WorkspaceScene, ThePhotoHandleScalesWithDistanceAndTurnsWithTheFinger) {
+    store().setUsgImageTexture(solid(400, 400));
+    enterReady();
+    photo().setMouseDown();
+    photoNode()->transform.setLocalPosition({0, 0, -0.001f});
+    step();
+    const Vec3 s0 = photoNode()->transform.localScale();
+    Node* h = photoNode()->findChild("ButtonScaleAndRotate");
+    const Vec2 grip = h->transform.position().xy();
+    shell->press(shell->worldToScreen(grip));
+    step();
+    // 0.2 world units further from the centre along the same ray.
+    const Vec2 away = grip + grip * (0.2f / grip.length());
+    shell->moveTo(shell->worldToScreen(away));
+    step();
+    EXPECT_NEAR(photoNode()->transform.localScale().x / s0.x, 1.1f, 0.01f);
+    // A quarter turn around the centre turns the photo with it.
+    const Vec2 turned{-away.y, away.x};
+    shell->moveTo(shell->worldToScreen(turned));
+    step();
+    EXPECT_NEAR(photoHandle().totalRot, 90, 0.5f);
+    shell->release(shell->worldToScreen(turned));
+    step();
+    // The handles stay their unit size on screen.
+    EXPECT_NEAR(h->transform.lossyScale().x, 1, 1e-3);
+    EXPECT_NEAR(photoNode()->findChild("ItemCloseButton")->transform.lossyScale().x, 1, 1e-3);
+}
+
+TEST_F(WorkspaceScene, LayerButtonsSwapDepthWithTheNeighbour) {
+    store().setUsgImageTexture(solid(200, 200));
+    StickerItemRecord a = addSticker("bow_00_0"), b = addSticker("bow_00_0"), c = addSticker("bow_00_0");
+    a->position = {0, 0, -0.002f};
+    b->position = {0, 0, -0.004f};
+    c->position = {0, 0, -0.006f};
+    enterReady();
+    photoNode()->transform.setLocalPosition({0, 0, -0.001f});
+    auto& layers = *scene().find("Header")->get<LayersMenu>();
+    auto z = [&](const StickerItemRecord& r) { return item(r->name)->transform.localPosition().z; };
+
+    item(b->name)->get<StickerItem>()->setMouseDown();
+    layers.show();
+    step();
+    EXPECT_TRUE(layers.buttonUp->isEnabled);
+    EXPECT_TRUE(layers.buttonDown->isEnabled);
+    layers.moveUp();
+    layers.moveUp();  // the order is rebuilt next frame: a second move now does nothing
+    EXPECT_FLOAT_EQ(z(b), -0.006f);
+    EXPECT_FLOAT_EQ(z(c), -0.004f);
+    step();
+    EXPECT_FALSE(layers.buttonUp->isEnabled);
+    EXPECT_TRUE(layers.buttonDown->isEnabled);
+
+    // Down twice from the middle of three stickers goes behind the photo.
+    layers.moveDown();
+    step();
+    layers.moveDown();
+    step();
+    layers.moveDown();
+    step();
+    EXPECT_FLOAT_EQ(z(b), -0.001f);
+    EXPECT_FLOAT_EQ(photoNode()->transform.localPosition().z, -0.002f);
+    EXPECT_FALSE(layers.buttonDown->isEnabled);
+
+    // The panel closes with the selection.
+    container().unselectAllItem();
+    EXPECT_FALSE(isActive(layers.frame.get()));
+}
+
+TEST_F(WorkspaceScene, DeleteRemovesTheSelectedStickerAndEscapeDeselectsBeforeLeaving) {
+    StickerItemRecord rec = addSticker("bow_00_0");
+    store().activeScene = "Eraser";
+    enterReady();
+    store().previousScene = "MainMenu";
+    item(rec->name)->get<StickerItem>()->setMouseDown();
+    shell->key(Key::Delete);
+    step(2);
+    EXPECT_FALSE(item(rec->name));
+    EXPECT_FALSE(store().getStickerItemData(rec->name));
+
+    container().addTextItem();
+    step();
+    ASSERT_TRUE(container().selectedItem());
+    item("TextItem1")->transform.setLocalPosition({0.3f, 0.4f, -0.01f});
+    shell->key(Key::Back);
+    step(2);
+    EXPECT_EQ(container().selectedItem(), nullptr);
+    EXPECT_EQ(store().activeScene, "Workspace");
+    shell->key(Key::Back);
+    step(3);
+    EXPECT_EQ(store().activeScene, "CutOut") << "back from the workspace goes to the cut-out, whatever came before";
+    // The way back wrote the text's record first.
+    EXPECT_EQ(store().getTextItemData("TextItem1")->position, (Vec3{0.3f, 0.4f, -0.01f}));
+}
+
+TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
+    enterReady();
+    auto* chooser = scene().find("Template")->get<TemplateChooser>();
+    EXPECT_EQ(chooser->shownTemplate(), "templates/usg_classic.png");
+    Node* entry = node("TemplateMenu/Menu/Container/usg_sepia");
+    ASSERT_TRUE(entry);
+    chooser->chooseTemplate(entry->get<VelMenuItem>());
+    EXPECT_EQ(store().getUsgTemplate(), "templates/usg_sepia.png");
+
+    enterReady();
+    chooser = scene().find("Template")->get<TemplateChooser>();
+    EXPECT_EQ(chooser->shownTemplate(), "templates/usg_sepia.png");
+    EXPECT_EQ(scene().find("Template")->get<SpriteRenderer>()->sprite->picture()->width(), 1080);
+
+    store().clearDataForNewProject();
+    enterReady();
+    EXPECT_EQ(scene().find("Template")->get<TemplateChooser>()->shownTemplate(), "templates/usg_classic.png");
+}
+
+using WorkspaceEdges = WorkspaceScene;
+
+TEST_F(WorkspaceEdges, ClosingThePhotoOnlyDropsItsSelection) {
+    store().setUsgImageTexture(solid(300, 300));
+    enterReady();
+    photo().setMouseDown();
+    ASSERT_TRUE(shown("UsgImageItem/Frame"));
+    photoNode()->findChild("ItemCloseButton")->get<VelButton>()->activateDelegate.invoke();
+    step();
+    EXPECT_TRUE(photoNode()->activeInHierarchy());
+    EXPECT_FALSE(shown("UsgImageItem/Frame"));
+    EXPECT_FALSE(shown("UsgImageItem/ButtonScaleAndRotate"));
+    EXPECT_FALSE(shown("Header"));
+    EXPECT_FALSE(shown("ActionMenus/UsgItemMenu"));
+    EXPECT_EQ(container().selectedItem(), nullptr);
+    container().sendAllItemDataToManager();
+    EXPECT_TRUE(store().getUsgItemData());
+}
+
+TEST_F(WorkspaceEdges, ACutOutWithoutAPhotoRecordStartsFromAFreshOne) {
+    store().removeUsgItemData();
+    store().setUsgImageTexture(solid(300, 200));
+    enterReady();
+    ASSERT_TRUE(photoNode()->activeInHierarchy());
+    ASSERT_TRUE(store().getUsgItemData());
+    EXPECT_NEAR(photoNode()->get<SpriteRenderer>()->bounds().size.x, 3.6f, 0.01f);
+}
+
+TEST_F(WorkspaceEdges, AStickerAddedFromAnEntryIsRecordedSoItsHandlesWork) {
+    enterReady();
+    Node* entry = makeNode("cloud_00_1");
+    auto* r = entry->add<SpriteRenderer>();
+    r->sprite = Sprite::whole(solid(100, 100));
+    auto* item = entry->add<VelMenuItem>();
+    container().addSticker(item);
+    step();
+    ASSERT_EQ(store().getStickerItemDataList().size(), 1u);
+    const std::string name = store().getStickerItemDataList().begin()->first;
+    Node* s = scene().find("Items")->findChild(name);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->transform.localPosition().xy(), (Vec2{0, 0}));
+    s->get<StickerItem>()->duplicate();
+    step();
+    EXPECT_EQ(store().getStickerItemDataList().size(), 2u);
+    s->get<StickerItem>()->removeItem();
+    step();
+    EXPECT_FALSE(store().getStickerItemData(name));
+    EXPECT_EQ(store().getStickerItemDataList().size(), 1u);
+}
+
+TEST_F(WorkspaceEdges, TheAddObjectHintShowsOnTheFirstVisitOnly) {
+    enterWorkspace();
+    EXPECT_TRUE(isActive(node("AddObjectHint")));
+    enterWorkspace();
+    EXPECT_FALSE(isActive(node("AddObjectHint")));
+    relaunch();
+    enterWorkspace();
+    EXPECT_FALSE(isActive(node("AddObjectHint")));
+}
+
+}  // namespace
+}  // namespace gz::test
