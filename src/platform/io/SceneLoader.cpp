@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
 #include "platform/io/Assets.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -176,7 +177,7 @@ struct SceneLoader::Impl : LoadContext {
             }
         }
         if (const Data* a = d.find("active")) {
-            if (a->isBool()) n.activeSelfForLoad(a->boolean);
+            if (a->isBool()) EngineAccess::setActiveForLoad(n, a->boolean);
             else ok = false, error(ctx, path + ".active", "expected a boolean");
         }
         if (const Data* nm = d.find("name")) {
@@ -214,10 +215,10 @@ struct SceneLoader::Impl : LoadContext {
             if (!comp || comp->type() != type) {
                 auto owned = type->create();
                 comp = owned.get();
-                n.attach(std::move(owned), false);
+                EngineAccess::attach(n, std::move(owned), false);
             }
             if (const Data* en = c.find("enabled")) {
-                if (en->isBool()) comp->setEnabledForLoad(en->boolean);
+                if (en->isBool()) EngineAccess::setEnabledForLoad(*comp, en->boolean);
                 else error(ctx, cpath + ".enabled", "expected a boolean");
             }
             pending.push_back({comp, &c, cpath, &ctx});
@@ -277,7 +278,7 @@ struct SceneLoader::Impl : LoadContext {
             else
                 for (size_t i = 0; i < ch->items.size(); ++i)
                     if (auto child = buildNode(ch->items[i], path + ".children[" + std::to_string(i) + "]", ctx))
-                        node->adoptChild(std::move(child));
+                        EngineAccess::adoptChild(*node, std::move(child));
         }
         for (const char* key : {"set", "events"}) {
             const Data* s = d.find(key);
@@ -486,7 +487,7 @@ struct SceneLoader::Impl : LoadContext {
         for (auto& c : refs)
             if (c) c->onCreate();
         for (auto& c : refs)
-            if (c) c->syncActivation();
+            if (c) EngineAccess::syncActivation(*c);
     }
 
     Ctx* newCtx(const std::string& file) {
@@ -555,9 +556,9 @@ struct SceneLoader::Impl : LoadContext {
         if (!node) return nullptr;
         ctx->root = node.get();
         Node* raw = node.get();
-        if (parent) parent->adoptChild(std::move(node));
+        if (parent) EngineAccess::adoptChild(*parent, std::move(node));
         else scene.adoptRoot(std::move(node));
-        raw->refreshHierarchyActive(nullptr);
+        EngineAccess::refreshHierarchyActive(*raw);
         resolveAll();
         return raw;
     }
@@ -567,7 +568,7 @@ bool SceneLoader::loadScene(const std::string& file, Scene& scene) {
     errors_.clear();
     Impl impl(*this, scene);
     auto roots = impl.buildScene(file);
-    for (Node* r : roots) r->refreshHierarchyActive(nullptr);
+    for (Node* r : roots) EngineAccess::refreshHierarchyActive(*r);
     Impl::runHooks(roots);
     return errors_.empty();
 }
@@ -576,7 +577,7 @@ bool SceneLoader::buildScene(const std::string& file, Scene& scene) {
     errors_.clear();
     Impl impl(*this, scene);
     auto roots = impl.buildScene(file);
-    for (Node* r : roots) r->refreshHierarchyActive(nullptr);
+    for (Node* r : roots) EngineAccess::refreshHierarchyActive(*r);
     return errors_.empty();
 }
 

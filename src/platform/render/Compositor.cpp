@@ -27,6 +27,7 @@ SourceImage SourceImage::of(const Picture& picture) {
     s.height = picture.height();
     s.strideBytes = picture.width() * 4;
     s.version = picture.version();
+    s.picture = &picture;
     return s;
 }
 
@@ -98,18 +99,19 @@ struct Prepared {
     bool ownKernels() const { return kind == Kind::Image && (transformed || blend != BlendMode::Over); }
 };
 
+// A tinted copy of a sub-rectangle of some pixels; it follows their versions.
 struct CacheKey {
     const void* pixels;
-    uint64_t version;
     int x, y, w, h;
     uint32_t tint;
     bool operator<(const CacheKey& o) const {
-        return std::tie(pixels, version, x, y, w, h, tint) < std::tie(o.pixels, o.version, o.x, o.y, o.w, o.h, o.tint);
+        return std::tie(pixels, x, y, w, h, tint) < std::tie(o.pixels, o.x, o.y, o.w, o.h, o.tint);
     }
 };
 
 struct CacheEntry {
     std::vector<uint32_t> pixels;
+    uint64_t version = 0;   // of the source the copy shows
     uint64_t lastUsed = 0;  // the render that last drew with it
 };
 
@@ -306,19 +308,29 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
         if (!coverage && (tint.r != 255 || tint.g != 255 || tint.b != 255)) {
             uint32_t tintKey = uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b;
             std::vector<uint32_t>* copy;
-            bool fresh = true;
+            PixelBox redo = {0, 0, s.width, s.height};  // of the sub-rectangle
             if (src.version != 0) {
-                CacheEntry& e = tinted[{src.argb, src.version, sub.x0, sub.y0, s.width, s.height, tintKey}];
-                fresh = e.pixels.empty();
+                CacheEntry& e = tinted[{src.argb, sub.x0, sub.y0, s.width, s.height, tintKey}];
+                if (e.pixels.empty()) {
+                    e.pixels.resize(size_t(s.width) * s.height);
+                } else if (e.version == src.version) {
+                    redo = {};
+                } else if (src.picture) {
+                    const PixelRect changed = src.picture->changedSince(e.version).fromTop(src.picture->height());
+                    redo = PixelBox{changed.x - sub.x0, changed.y - sub.y0, changed.xMax() - sub.x0,
+                                    changed.yMax() - sub.y0}
+                               .intersect(redo);
+                }
+                e.version = src.version;
                 e.lastUsed = renders;
                 copy = &e.pixels;
             } else {
-                copy = &scratch32.emplace_back();
+                copy = &scratch32.emplace_back(size_t(s.width) * s.height);
             }
-            if (fresh) {
-                copy->resize(size_t(s.width) * s.height);
-                blend::tintRows(base, s.width, s.height, src.strideBytes, tint, copy->data());
-            }
+            if (!redo.empty())
+                blend::tintRows(base + size_t(redo.y0) * src.strideBytes + size_t(redo.x0) * 4, redo.width(),
+                                redo.height(), src.strideBytes, tint,
+                                copy->data() + size_t(redo.y0) * s.width + redo.x0, s.width);
             s.bits = reinterpret_cast<const uint8_t*>(copy->data());
             s.strideBytes = s.width * 4;
         }

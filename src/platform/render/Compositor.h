@@ -37,6 +37,9 @@ struct SourceImage {
     // Non-zero: names these exact pixels (Picture::version()), so derived copies such as tinted ones
     // are kept from frame to frame. Zero: nothing is cached.
     uint64_t version = 0;
+    // The picture these pixels are of, if any: after a partial apply() a kept copy redoes only the
+    // rectangle that changed.
+    const Picture* picture = nullptr;
 
     // The premultiplied copy of a picture as of its last apply() (empty before the first).
     static SourceImage of(const Picture& picture);

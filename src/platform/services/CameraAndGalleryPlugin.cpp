@@ -244,6 +244,11 @@ void DesktopCameraAndGalleryPlugin::reapFinished() {
 
 void DesktopCameraAndGalleryPlugin::begin(const Request& request) {
     reapFinished();
+    // Known at once, so the answer arrives at the next frame rather than whenever a worker runs.
+    if (request.kind == Kind::Gallery && !findExecutable("zenity") && !findExecutable("kdialog")) {
+        unavailable(request.id, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        return;
+    }
     auto job = std::make_unique<Job>();
     job->id = request.id;
     Job& j = *job;
