@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "platform/render/BlendKernels.h"
@@ -153,6 +154,49 @@ void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, pixman_imag
     }
 }
 
+// The colours of a transformed image on frame row y, columns [x, x + count): the kept samples
+// (sampled now the first time), or sampled into the band's scratch.
+const uint32_t* coloursOf(const Prepared& p, int x, int y, int count, BandScratch& scratch) {
+    uint32_t* colours = p.sampled ? p.sampled + size_t(y - p.bounds.y0) * p.bounds.width() + (x - p.bounds.x0)
+                                  : scratch.strip.data();
+    if (!p.sampleNow) return colours;
+    if (p.source.scaleOnly())
+        p.columns.row(p.source, x, y, count, colours, scratch.blended);
+    else
+        sample::row(p.source, x, y, count, colours);
+    return colours;
+}
+
+// The one colour of a small source, if all its pixels are that colour.
+std::optional<uint32_t> uniformColour(const sample::Source& s) {
+    if (s.width * s.height > 256) return std::nullopt;
+    const uint32_t first = *reinterpret_cast<const uint32_t*>(s.bits);
+    for (int y = 0; y < s.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(s.bits + size_t(y) * s.strideBytes);
+        for (int x = 0; x < s.width; ++x)
+            if (row[x] != first) return std::nullopt;
+    }
+    return first;
+}
+
+// Whether a convex quad holds the box with a pixel to spare on every side, so that every pixel of
+// the box is wholly covered.
+bool covers(const double (&qx)[4], const double (&qy)[4], const PixelBox& box) {
+    const double bx[4] = {box.x0 - 1.0, box.x1 + 1.0, box.x1 + 1.0, box.x0 - 1.0};
+    const double by[4] = {box.y0 - 1.0, box.y0 - 1.0, box.y1 + 1.0, box.y1 + 1.0};
+    int side = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ex = qx[(i + 1) % 4] - qx[i], ey = qy[(i + 1) % 4] - qy[i];
+        for (int k = 0; k < 4; ++k) {
+            const double cross = ex * (by[k] - qy[i]) - ey * (bx[k] - qx[i]);
+            const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (s == 0 || (side != 0 && s != side)) return false;
+            side = s;
+        }
+    }
+    return true;
+}
+
 // Images through the exact kernels: transformed ones are sampled row by row across only the
 // columns their quad may cover, untransformed ones are read in place.
 void drawImage(const Prepared& p, const PixelBox& r, uint32_t* frame, int strideBytes, BandScratch& scratch) {
@@ -165,18 +209,10 @@ void drawImage(const Prepared& p, const PixelBox& r, uint32_t* frame, int stride
         return;
     }
     scratch.strip.resize(size_t(r.width()));
-    const bool scaled = p.source.scaleOnly();
     for (int y = r.y0; y < r.y1; ++y) {
         const auto [x0, x1] = p.outline.empty() ? std::pair{r.x0, r.x1} : raster::rowSpan(p.outline, y, r.x0, r.x1);
         if (x1 <= x0) continue;
-        uint32_t* colours = p.sampled ? p.sampled + size_t(y - p.bounds.y0) * p.bounds.width() + (x0 - p.bounds.x0)
-                                      : scratch.strip.data();
-        if (p.sampleNow) {
-            if (scaled)
-                p.columns.row(p.source, x0, y, x1 - x0, colours, scratch.blended);
-            else
-                sample::row(p.source, x0, y, x1 - x0, colours);
-        }
+        const uint32_t* colours = coloursOf(p, x0, y, x1 - x0, scratch);
         blend::compositeSpan(p.blend, colours, p.maskAt(x0, y), p.alpha, rowOf(frame, strideBytes, y) + x0, x1 - x0);
     }
 }
@@ -238,6 +274,7 @@ struct Compositor::State {
     std::vector<std::vector<uint8_t>> scratch8;
     std::vector<std::vector<uint8_t>> masks;  // one per op with a coverage mask, reused frame to frame
     std::vector<Prepared> prepared;
+    WorkerPool* pool = nullptr;
 
     // Resolves one op into `out`; false when it draws nothing.
     bool prepare(const DrawOp& op, const PixelBox& frameBox, Prepared& out);
@@ -327,10 +364,13 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
             } else {
                 copy = &scratch32.emplace_back(size_t(s.width) * s.height);
             }
-            if (!redo.empty())
-                blend::tintRows(base + size_t(redo.y0) * src.strideBytes + size_t(redo.x0) * 4, redo.width(),
-                                redo.height(), src.strideBytes, tint,
-                                copy->data() + size_t(redo.y0) * s.width + redo.x0, s.width);
+            // A large picture is tinted by all the workers, a slice of rows each.
+            const int slices = redo.width() * redo.height() > 65536 ? pool->size() * 2 : 1;
+            pool->run(redo.empty() ? 0 : slices, [&](int k) {
+                const int y0 = redo.y0 + redo.height() * k / slices, y1 = redo.y0 + redo.height() * (k + 1) / slices;
+                blend::tintRows(base + size_t(y0) * src.strideBytes + size_t(redo.x0) * 4, redo.width(), y1 - y0,
+                                src.strideBytes, tint, copy->data() + size_t(y0) * s.width + redo.x0, s.width);
+            });
             s.bits = reinterpret_cast<const uint8_t*>(copy->data());
             s.strideBytes = s.width * 4;
         }
@@ -375,9 +415,13 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
     if (!(maxX > minX && maxY > minY)) return false;
     for (double v : {ia, ib, ic, id, itx, ity})
         if (!(std::fabs(v) < kMaxFixed)) return false;
+    double qx[4], qy[4];
+    for (int i = 0; i < 4; ++i) qx[i] = a * cx[i] + c * cy[i] + tx, qy[i] = b * cx[i] + d * cy[i] + ty;
     if (wholePixels) {
         p.bounds = limit.intersect(
             {int(std::lround(minX)), int(std::lround(minY)), int(std::lround(maxX)), int(std::lround(maxY))});
+    } else if (covers(qx, qy, limit)) {
+        p.bounds = limit;  // a backdrop larger than the view: no edge to soften
     } else {
         p.bounds = limit.intersect(
             {int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))});
@@ -387,6 +431,17 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
         if (p.traps.empty()) return false;
     }
     if (p.bounds.empty()) return false;
+    // A one-colour image (a veil: a few pixels stretched over the view) without soft edges is a fill:
+    // every bilinear or nearest sample of it is that colour.
+    if (p.kind == Prepared::Kind::Image && p.blend == BlendMode::Over && p.traps.empty()) {
+        if (const auto colour = uniformColour(s)) {
+            p.kind = Prepared::Kind::Polygon;
+            p.colour = Color32(uint8_t(*colour >> 16), uint8_t(*colour >> 8), uint8_t(*colour), uint8_t(*colour >> 24));
+            p.colour = {uint8_t(blend::mulDiv255(p.colour.r, p.alpha)), uint8_t(blend::mulDiv255(p.colour.g, p.alpha)),
+                        uint8_t(blend::mulDiv255(p.colour.b, p.alpha)), uint8_t(blend::mulDiv255(p.colour.a, p.alpha))};
+            return true;
+        }
+    }
 
     s.m[0][0] = toFixed(ia), s.m[0][1] = toFixed(ic), s.m[0][2] = toFixed(itx);
     s.m[1][0] = toFixed(ib), s.m[1][1] = toFixed(id), s.m[1][2] = toFixed(ity);
@@ -456,6 +511,7 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
     st.scratch32.clear();
     st.scratch8.clear();
     ++st.renders;
+    st.pool = pool_.get();
 
     const PixelBox frameBox{0, 0, width, height};
     std::vector<Prepared>& prepared = st.prepared;
@@ -472,10 +528,10 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
     const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, height);
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
-    // An untransformed image at the bottom is drawn onto each background row while the row is still
-    // in cache, instead of filling the frame and compositing over it in a second pass.
-    const bool fuseFirst = !prepared.empty() && prepared[0].kind == Prepared::Kind::Image && !prepared[0].transformed &&
-                           prepared[0].traps.empty();
+    // An image at the bottom without soft edges is drawn onto each background row while the row is
+    // still in cache, instead of filling the frame and compositing over it in a second pass.
+    const bool fuseFirst =
+        !prepared.empty() && prepared[0].kind == Prepared::Kind::Image && prepared[0].traps.empty();
 
     auto drawBand = [&](int band) {
         const int y0 = int(int64_t(height) * band / bandCount), y1 = int(int64_t(height) * (band + 1) / bandCount);
@@ -496,8 +552,10 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
                 clear(0, b.y1, width, y1);
                 clear(0, b.y0, b.x0, b.y1);
                 clear(b.x1, b.y0, width, b.y1);
+                scratch.strip.resize(size_t(b.width()));
                 for (int y = b.y0; y < b.y1; ++y) {
-                    const uint32_t* in = base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
+                    const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
+                                                          : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
                     uint32_t* out = rowOf(frame, strideBytes, y) + b.x0;
                     if (base.blend == BlendMode::Over) {
                         blend::overBackground(in, base.alpha, bgPixel, out, b.width());
