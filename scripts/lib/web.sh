@@ -10,7 +10,7 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 export NODE_OPTIONS="${NODE_OPTIONS:---no-experimental-fetch}"
 
 # emcmake adds a node flag node 20 refuses, so CMake gets the toolchain file directly.
-EM_CMAKE_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$EM_TOOLCHAIN" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node
+EM_CMAKE_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$EM_TOOLCHAIN" "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch"
                -DCMAKE_FIND_ROOT_PATH="$WEB_DEPS" -DCMAKE_PREFIX_PATH="$WEB_DEPS")
 
 ensure_web_toolchain() {
