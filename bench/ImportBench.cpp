@@ -1,15 +1,29 @@
-// Photo import at the size the capture and gallery roads ask for: a 4000x3000 camera photo brought
-// down to 1024 pixels on its longer side.
+// Photo import at the size the capture and gallery roads ask for (a 4000x3000 camera photo brought
+// down to 1024 pixels on its longer side), and the app's start up to its first frame, which decodes
+// the start scene's pictures.
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "app/App.h"
+#include "app/Registration.h"
+#include "platform/core/Log.h"
+#include "platform/io/Assets.h"
 #include "platform/render/Picture.h"
+#include "platform/render/PictureFiles.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/services/ImageImport.h"
+#include "platform/services/Services.h"
 
 namespace {
 
@@ -81,10 +95,99 @@ void BM_ImportJpeg4000x3000To1024(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportJpeg4000x3000To1024)->Unit(benchmark::kMillisecond);
 
+// The photo as a HEIC file made by heif-enc (x265's fastest preset, so that making it stays short);
+// empty when the tool is missing. `path` receives the file for the whole-process comparison.
+std::vector<uint8_t> photoHeic(std::string& path) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "gramzel-bench-heic").string();
+    std::filesystem::create_directories(dir);
+    const std::string png = dir + "/photo.png";
+    path = dir + "/photo.heic";
+    const std::vector<uint8_t> bytes = photoPng();
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string command =
+        "heif-enc -q 80 -p preset=ultrafast -p x265:pools=2 -o " + path + " " + png + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void BM_ImportHeic4000x3000To1024(benchmark::State& state) {
+    static std::string path;
+    static const std::vector<uint8_t> heic = photoHeic(path);
+    runImport(state, heic);
+    if (heic.empty()) return;
+    // For comparison: Debian's own converter, as a whole process, from the same file to a JPEG.
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "heif-convert " + path + " " + path + ".jpg >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+        state.counters["heifConvertMs"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_ImportHeic4000x3000To1024)->Unit(benchmark::kMillisecond);
+
 void BM_ImportPng4000x3000To1024(benchmark::State& state) {
     static const std::vector<uint8_t> png = photoPng();
     runImport(state, png);
 }
 BENCHMARK(BM_ImportPng4000x3000To1024)->Unit(benchmark::kMillisecond);
+
+// What the frame that receives a photo does on the main thread now that decoding runs on a worker:
+// the reduced 1024 x 768 pixels become an applied picture.
+void BM_PhotoHandOver1024(benchmark::State& state) {
+    static const std::vector<uint8_t> png = photoPng();
+    auto decoded = gz::decodeImage(png, 1024);
+    if (!decoded) {
+        state.SkipWithError("could not decode the test image");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        gz::RgbaImage copy = *decoded;
+        state.ResumeTiming();
+        gz::Ref<gz::Picture> picture = gz::pictureFromImage(std::move(copy));
+        benchmark::DoNotOptimize(picture->premultiplied().data());
+        state.PauseTiming();
+        picture->destroy();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PhotoHandOver1024)->Unit(benchmark::kMillisecond);
+
+// From nothing loaded to the first frame of the start scene at 1080 x 1920, as the app starts: engine,
+// renderer with 2 workers, app objects, the scene load with its pictures decoded, the first render.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    gz::Log::setQuiet(true);
+    gz::registerAllTypes();
+    const std::string dataDir = (std::filesystem::temp_directory_path() / "gramzel-bench-start").string();
+    std::filesystem::create_directories(dataDir);
+    for (auto _ : state) {
+        state.PauseTiming();
+        gz::Assets::clearCache();
+        gz::PictureFiles::clear();
+        gz::Resources::destroyAll();
+        gz::Services::install(gz::Services::makeTest(dataDir));
+        state.ResumeTiming();
+        {
+            gz::EngineOptions options;
+            options.screenWidth = 1080;
+            options.screenHeight = 1920;
+            options.sceneDirs = {gz::AppOptions::defaultScenesDir()};
+            gz::Engine engine(options);
+            gz::Renderer renderer(2);
+            engine.renderStage = &renderer;
+            gz::createAppObjects();
+            engine.scenes().requestLoad("Start");
+            engine.frame(gz::InputState{});
+            if (renderer.framesDrawn() != 1) state.SkipWithError("the first frame was not drawn");
+            state.PauseTiming();
+            engine.renderStage = nullptr;
+            gz::destroyAppObjects();
+        }
+        gz::Services::reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dataDir);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

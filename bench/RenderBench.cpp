@@ -2,12 +2,25 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include <filesystem>
+#include <memory>
+
+#include "app/App.h"
+#include "app/Registration.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Compositor.h"
 #include "platform/render/Picture.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 
 namespace gz {
 namespace {
@@ -182,6 +195,87 @@ void BM_CompositeLayers(benchmark::State& state) {
     Resources::destroyAll();
 }
 BENCHMARK(BM_CompositeLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The app's own scenes at 1080 x 1920 with two render workers, as a phone runs them, past their
+// opening animations.
+struct AppScene {
+    std::filesystem::path dataDir;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Renderer> renderer;
+
+    explicit AppScene(const std::string& scene) {
+        registerAllTypes();
+        Log::setQuiet(true);
+        dataDir = std::filesystem::temp_directory_path() / ("gramzel-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dataDir);
+        Services::install(Services::makeTest(dataDir.string()));
+        EngineOptions o;
+        o.screenWidth = 1080;
+        o.screenHeight = 1920;
+        o.sceneDirs = {AppOptions::defaultScenesDir()};
+        engine = std::make_unique<Engine>(o);
+        renderer = std::make_unique<Renderer>(2);
+        engine->renderStage = renderer.get();
+        engine->betweenFrames.push_back([] { Services::current().plugin->pump(); });
+        createAppObjects();
+        engine->scenes().requestLoad(scene);
+        for (int i = 0; i < 120; ++i) engine->frame(InputState{});
+    }
+    ~AppScene() {
+        engine->renderStage = nullptr;
+        engine.reset();
+        renderer.reset();
+        destroyAppObjects();
+        Services::reset();
+        Resources::destroyAll();
+        std::filesystem::remove_all(dataDir);
+    }
+};
+
+// A frame of the scene drawn in full (as when something on it moves): the frame hooks, gathering
+// and compositing.
+void sceneFrame(benchmark::State& state, const std::string& scene) {
+    AppScene app(scene);
+    for (auto _ : state) {
+        app.renderer->invalidate();
+        app.engine->frame(InputState{});
+        benchmark::DoNotOptimize(app.renderer->frame().data());
+    }
+}
+
+[[maybe_unused]] const bool kSceneFrames = [] {
+    for (const char* scene : {"MainMenu", "Start", "PictureSource", "dev/demo"}) {
+        const std::string name = std::string("BM_SceneFrame/") + scene + "_1080x1920";
+        benchmark::RegisterBenchmark(name.c_str(), [scene](benchmark::State& s) { sceneFrame(s, scene); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
+
+// A frame in which nothing changed: the hooks run, the last frame stands.
+void BM_IdleFrame1080x1920(benchmark::State& state) {
+    AppScene app("MainMenu");
+    const uint64_t drawn = app.renderer->framesDrawn();
+    for (auto _ : state) app.engine->frame(InputState{});
+    state.counters["framesDrawn"] = double(app.renderer->framesDrawn() - drawn);
+}
+BENCHMARK(BM_IdleFrame1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What an export does: the demo scene rendered at 1.5 times the screen and read back as a picture,
+// from the pictures alone (nothing the screen frames kept helps a size drawn once).
+void BM_CaptureCamera1620x2880(benchmark::State& state) {
+    AppScene app("dev/demo");
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.renderer->compositor().forget();
+        state.ResumeTiming();
+        Ref<Picture> shot = Camera::main()->capture(1620, 2880);
+        benchmark::DoNotOptimize(shot.get());
+        shot->destroy();
+    }
+}
+BENCHMARK(BM_CaptureCamera1620x2880)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace gz

@@ -97,19 +97,47 @@ struct Workspace {
     }
 };
 
-void renderWorkspace(benchmark::State& state, int threads) {
+// What moves from frame to frame: one sticker being dragged (the workspace while editing; the
+// renderer samples the layers that stayed put only once), or every layer by a tenth of a pixel
+// (nothing can be kept: the renderer's raw speed).
+enum class Motion { OneSticker, Everything };
+
+void renderWorkspace(benchmark::State& state, int threads, Motion motion) {
     Workspace w(threads);
+    std::vector<Node*> nodes;
+    for (auto& root : w.engine.scene().roots())
+        if (root->name != "Main Camera") nodes.push_back(root.get());
+    Node* dragged = nullptr;
+    for (Node* n : nodes)
+        if (!dragged && n->name == "Sticker") dragged = n;
+    std::vector<Vec3> start;
+    for (Node* n : nodes) start.push_back(n->transform.localPosition());
+    const Vec3 dragStart = dragged->transform.localPosition();
+    int frame = 0;
     for (auto _ : state) {
-        w.renderer.invalidate();
+        // A new place every frame for a thousand frames, so nothing that moves is ever where it was.
+        const float t = float(frame++ % 1000);
+        if (motion == Motion::OneSticker) {
+            dragged->transform.setLocalPosition(dragStart + Vec3{0.002f * t, 0.001f * t, 0});
+        } else {
+            for (size_t i = 0; i < nodes.size(); ++i)
+                nodes[i]->transform.setLocalPosition(start[i] + Vec3{0.0005f * t, 0, 0});
+        }
         w.renderer.renderFrame(w.engine);
         benchmark::DoNotOptimize(w.renderer.frame().data());
     }
 }
 
-void BM_RenderWorkspaceFrame(benchmark::State& state) { renderWorkspace(state, 2); }
+void BM_RenderWorkspaceFrame(benchmark::State& state) { renderWorkspace(state, 2, Motion::OneSticker); }
 BENCHMARK(BM_RenderWorkspaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_RenderWorkspaceFrame1Thread(benchmark::State& state) { renderWorkspace(state, 1); }
+void BM_RenderWorkspaceFrame1Thread(benchmark::State& state) { renderWorkspace(state, 1, Motion::OneSticker); }
 BENCHMARK(BM_RenderWorkspaceFrame1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RenderWorkspaceFrameAllMoving(benchmark::State& state) { renderWorkspace(state, 2, Motion::Everything); }
+BENCHMARK(BM_RenderWorkspaceFrameAllMoving)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RenderWorkspaceFrameAllMoving1Thread(benchmark::State& state) {
+    renderWorkspace(state, 1, Motion::Everything);
+}
+BENCHMARK(BM_RenderWorkspaceFrameAllMoving1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One renderer layer as pixman sees it: the source with the inverse map (transparent outside, so
 // the quad's edges fade as the renderer's do), the operator, and the frame box it may touch.

@@ -33,6 +33,8 @@ constexpr IconUse kIcons[] = {
     {"text_fields", "text item"},
     {"emoji_emotions", "sticker library"},
     {"layers", "layer order"},
+    {"flip_to_front", "layer order: one step toward the front"},
+    {"flip_to_back", "layer order: one step toward the back"},
     {"flip", "mirror item"},
     {"content_copy", "duplicate item"},
     {"crop", "frame and crop"},

@@ -18,6 +18,8 @@ void CameraAndGalleryPicker::describe(TypeInfo<CameraAndGalleryPicker>& t) {
         .field("runSceneAfterSuccess", &CameraAndGalleryPicker::runSceneAfterSuccess)
         .field("cameraCancelledEvent", &CameraAndGalleryPicker::cameraCancelledEvent)
         .field("galleryCancelledEvent", &CameraAndGalleryPicker::galleryCancelledEvent)
+        .field("cameraUnavailableEvent", &CameraAndGalleryPicker::cameraUnavailableEvent)
+        .field("galleryUnavailableEvent", &CameraAndGalleryPicker::galleryUnavailableEvent)
         .method("TakePicture", &CameraAndGalleryPicker::TakePicture)
         .method("PickImage", &CameraAndGalleryPicker::PickImage)
         .method("PickSticker", &CameraAndGalleryPicker::PickSticker);
@@ -35,7 +37,10 @@ void CameraAndGalleryPicker::TakePicture() {
     const int32_t maxSize = takePictureMaxSize;
     Ref<CameraAndGalleryPicker> self(this);
     const Permission permission = plugin->takePicture(
-        maxSize, [self, maxSize](std::optional<std::string> path) { deliver(self, Road::Camera, maxSize, path); });
+        maxSize, [self, maxSize](std::optional<std::string> path) { deliver(self, Road::Camera, maxSize, path); },
+        [self](const std::string&) {
+            if (self) self->cameraUnavailableEvent.invoke();
+        });
     Log::line(std::string("Permission result: ") + permissionName(permission));
 }
 
@@ -49,7 +54,10 @@ void CameraAndGalleryPicker::startGalleryPick(Road road, int32_t maxSize) {
     Ref<CameraAndGalleryPicker> self(this);
     const Permission permission = plugin->getImageFromGallery(
         "Select a PNG image", "image/png",
-        [self, road, maxSize](std::optional<std::string> path) { deliver(self, road, maxSize, path); });
+        [self, road, maxSize](std::optional<std::string> path) { deliver(self, road, maxSize, path); },
+        [self](const std::string&) {
+            if (self) self->galleryUnavailableEvent.invoke();
+        });
     Log::line(std::string("Permission result: ") + permissionName(permission));
 }
 
@@ -62,14 +70,26 @@ void CameraAndGalleryPicker::deliver(const Ref<CameraAndGalleryPicker>& self, Ro
         Log::line("Ignored " + *path + ": the screen that asked for it has closed");
         return;
     }
-    if (road == Road::Sticker)
-        self->storeSticker(maxSize, *path);
-    else
-        self->storePhoto(road, maxSize, *path);
+    self->loadPicked(road, maxSize, *path);
 }
 
-void CameraAndGalleryPicker::storePhoto(Road road, int32_t maxSize, const std::string& path) {
-    Ref<Picture> picture = loadImage(path, maxSize);
+// The picture loads off the main thread; the screen may be left before it arrives.
+void CameraAndGalleryPicker::loadPicked(Road road, int32_t maxSize, const std::string& path) {
+    Ref<CameraAndGalleryPicker> self(this);
+    Services::current().plugin->loadPicture(path, maxSize, [self, road, path](Ref<Picture> picture) {
+        if (!self) {
+            if (picture) picture->destroy();
+            Log::line("Ignored " + path + ": the screen that asked for it has closed");
+            return;
+        }
+        if (road == Road::Sticker)
+            self->stickerLoaded(path, picture);
+        else
+            self->photoLoaded(road, path, picture);
+    });
+}
+
+void CameraAndGalleryPicker::photoLoaded(Road road, const std::string& path, const Ref<Picture>& picture) {
     if (!picture) {
         Log::line("Couldn't load texture from " + path);
         (road == Road::Camera ? cameraCancelledEvent : galleryCancelledEvent).invoke();
@@ -83,8 +103,7 @@ void CameraAndGalleryPicker::storePhoto(Road road, int32_t maxSize, const std::s
     sharedManager->runScene(runSceneAfterSuccess);
 }
 
-void CameraAndGalleryPicker::storeSticker(int32_t maxSize, const std::string& path) {
-    Ref<Picture> picture = loadImage(path, maxSize);
+void CameraAndGalleryPicker::stickerLoaded(const std::string& path, Ref<Picture> picture) {
     if (!picture) {
         Log::line("Couldn't load texture from " + path);
         galleryCancelledEvent.invoke();

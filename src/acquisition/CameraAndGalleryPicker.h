@@ -28,6 +28,8 @@ public:
     std::string runSceneAfterSuccess;
     BoundEvent cameraCancelledEvent;   // a camera photo could not be loaded
     BoundEvent galleryCancelledEvent;  // a gallery or sticker picture could not be loaded
+    BoundEvent cameraUnavailableEvent;   // this device has no camera to take a photo with
+    BoundEvent galleryUnavailableEvent;  // this device has no file chooser to pick a picture with
 
     static void describe(TypeInfo<CameraAndGalleryPicker>& t);
 
@@ -42,8 +44,9 @@ private:
     enum class Road { Camera, Gallery, Sticker };
     static void deliver(const Ref<CameraAndGalleryPicker>& self, Road road, int32_t maxSize,
                         const std::optional<std::string>& path);
-    void storePhoto(Road road, int32_t maxSize, const std::string& path);
-    void storeSticker(int32_t maxSize, const std::string& path);
+    void loadPicked(Road road, int32_t maxSize, const std::string& path);
+    void photoLoaded(Road road, const std::string& path, const Ref<Picture>& picture);
+    void stickerLoaded(const std::string& path, Ref<Picture> picture);
     void startGalleryPick(Road road, int32_t maxSize);
 };
 

@@ -51,11 +51,19 @@ void WebCam::createFeed() {
     feed_ = Services::current().makeCameraFeed();
     feed_->start();
     showFeed();
-    if (rawimage && feed_->width() > 0) {
-        if (auto* rect = rawimage->node()->get<LayoutRect>())
-            rect->setSize({static_cast<float>(feed_->width()), static_cast<float>(feed_->height())});
-    }
+    sizeView();
     if (onPhone()) turnView(-90);
+}
+
+void WebCam::sizeView() {
+    // The first frame often arrives a few frames after the feed starts, and a camera switch may
+    // bring another size: the view follows the feed whenever its size is new.
+    if (!rawimage || !feed_ || feed_->width() <= 0 || feed_->height() <= 0) return;
+    if (feed_->width() == sizedWidth_ && feed_->height() == sizedHeight_) return;
+    sizedWidth_ = feed_->width();
+    sizedHeight_ = feed_->height();
+    if (auto* rect = rawimage->node()->get<LayoutRect>())
+        rect->setSize({static_cast<float>(sizedWidth_), static_cast<float>(sizedHeight_)});
 }
 
 void WebCam::showFeed() {
@@ -71,6 +79,7 @@ void WebCam::onFrame() {
     if (!feed_) return;
     if (feed_->isPlaying()) feed_->update();
     showFeed();
+    sizeView();
     fitView();
 }
 

@@ -46,6 +46,8 @@ private:
     void fitView();
 
     std::unique_ptr<CameraFeed> feed_;
+    int sizedWidth_ = 0, sizedHeight_ = 0;  // the feed size the view was last given
+    void sizeView();
 };
 
 }  // namespace gz

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -48,10 +49,12 @@ Usage: gramzel [options]
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
+  --frame-times PATH    headless: write how long each frame took, in ms, one a line
   --data-dir DIR        persistent data directory (also GRAMZEL_DATA_DIR;
                         default $XDG_DATA_HOME/gramzel)
   --pictures-dir DIR    where gallery albums are saved (default: the pictures folder)
-  --photo PATH          answers the first camera or gallery request with this file
+  --photo PATH          answers the first camera or gallery request with this file;
+                        later requests go to the camera or the file chooser
   --platform NAME       android, ios or desktop (previews of phone behaviour)
   --lang CODE           system language, e.g. pl or en (default: from the locale)
   --synthetic-cameras   use the two test cameras instead of the machine's
@@ -122,6 +125,9 @@ bool AppOptions::parse(const std::vector<std::string>& args, AppOptions& o, std:
             o.headless = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) return false;
+            o.headless = true;
         } else if (a == "--scenes") {
             if (!value(o.scenesDir)) return false;
         } else if (a == "--size") {
@@ -188,7 +194,6 @@ int runApp(const AppOptions& options) {
     // A soak presses every button at random: the test doubles keep it from opening dialogs, the
     // camera, links or the share path on the machine it runs on.
     Services::install(options.soakFrames > 0 ? Services::makeTest(so.dataDir) : Services::makeDesktop(so));
-    if (!so.photoPath.empty()) Services::current().plugin->pushDroppedFile(so.photoPath);
 
     EngineOptions eo;
     eo.screenWidth = options.width;
@@ -213,7 +218,11 @@ int runApp(const AppOptions& options) {
     bool headless = options.headless || !DesktopShell::displayAvailable();
     if (!options.headless && headless) std::cerr << "gramzel: no display; running headless\n";
     if (headless) {
+        // Scripts count frames: a photo is in place at the frame its path arrives, as before.
+        Services::current().plugin->awaitLoads = true;
         HeadlessShell shell(engine);
+        std::vector<double> times;
+        if (!options.frameTimes.empty()) shell.frameTimes = &times;
         if (options.soakFrames > 0) {
             Log::setQuiet(true);  // the log file in the data directory keeps every line
             shell.step();
@@ -237,6 +246,14 @@ int runApp(const AppOptions& options) {
             shell.step(options.frames < 0 ? 3 : std::max(1, options.frames));
         }
         if (!options.screenshot.empty() && !shell.screenshot(options.screenshot)) code = 1;
+        if (!options.frameTimes.empty()) {
+            std::ofstream out(options.frameTimes);
+            for (double ms : times) out << ms << "\n";
+            if (!out) {
+                std::cerr << "gramzel: cannot write " << options.frameTimes << "\n";
+                code = 1;
+            }
+        }
     } else {
         DesktopOptions d;
         d.width = options.width;

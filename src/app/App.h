@@ -19,6 +19,7 @@ struct AppOptions {
     std::string scene;  // empty: the start screen
     std::string script;
     std::string screenshot;
+    std::string frameTimes;  // headless: each frame's milliseconds, one a line
     std::string scenesDir;
     int width = 540, height = 960;
     int frames = -1;

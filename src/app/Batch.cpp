@@ -36,7 +36,7 @@ around its centre, cut out whole, its border softened with the eraser's brush, l
 template in the blend mode, with the texts below it.
 
   -o, --output OUT.png   where the picture goes; with several photos OUT-1.png, OUT-2.png, ...
-  --template NAME        usg_warm (default), usg_classic or usg_wide
+  --template NAME        usg_warm (default), usg_classic, usg_wide, usg_night or usg_sepia
   --blend MODE           original, multiply, overlay or screen (default)
   --ratio W:H            16:9, 3:2, 4:3, 5:4, 1:1, 4:5, 3:4 (default), 2:3 or 9:16
   --opacity X            the photo's opacity, 0 to 1 (default 0.8)
@@ -382,6 +382,10 @@ int runBatch(const std::vector<std::string>& args) {
     }
 
     registerAllTypes();
+    if (Assets::find("templates/" + options.templateName + ".png").empty()) {
+        std::cerr << "gramzel render: no template \"" << options.templateName << "\" (see gramzel render --help)\n";
+        return 2;
+    }
     Log::setQuiet(true);
     ScratchDir scratch;
     ServiceOptions so;

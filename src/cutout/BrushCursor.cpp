@@ -28,6 +28,18 @@ float BrushCursor::brushWorldDiameter() const {
     return 0;
 }
 
+bool BrushCursor::reaches(const Vec2& point, float radius) const {
+    Bounds b;
+    if (imageCrop && imageCrop->_spriteRenderer)
+        b = imageCrop->_spriteRenderer->bounds();
+    else if (shadowCrop && shadowCrop->box)
+        b = shadowCrop->box->bounds();
+    else
+        return false;
+    b.size = b.size + Vec3{2 * radius, 2 * radius, 0};
+    return b.contains2D(point);
+}
+
 void BrushCursor::onFrame() {
     auto* ring = node()->get<SpriteRenderer>();
     if (!ring || !ring->sprite) return;
@@ -45,6 +57,7 @@ void BrushCursor::onFrame() {
         if (visible) {
             const Vec3 p = view->screenToWorld(in.pointer);
             transform().setPosition({p.x, p.y, transform().position().z});
+            visible = reaches(p.xy(), diameter * 0.5f);
         }
     }
     ring->color.a = visible ? 1.0f : 0.0f;

@@ -1,7 +1,8 @@
 #pragma once
 // A ring that shows how far a brush reaches: its node is scaled every frame so that the ring's
 // sprite is as wide as the brush's diameter on screen. With `followPointer` it also sits under
-// the pointer (the mouse on the desktop, the finger on a phone) and hides while there is none.
+// the pointer (the mouse on the desktop, the finger on a phone) and hides while there is none or
+// while the brush would not reach the picture from there.
 // Serves the soft eraser (`imageCrop`) or the mask brush (`shadowCrop`), whichever is set.
 
 #include "platform/core/Component.h"
@@ -26,6 +27,10 @@ public:
 
     // The brush's diameter in world units; 0 while its picture is not loaded.
     float brushWorldDiameter() const;
+
+private:
+    // Whether a dab of this world radius at `point` would touch the brush's picture.
+    bool reaches(const Vec2& point, float radius) const;
 };
 
 }  // namespace gz

@@ -23,7 +23,8 @@ void Checkerboard::onFrame() {
     spriteRenderer->color.a = 1;
     const float side = static_cast<float>(std::min(checker->width(), checker->height()));
     const float aspect = b.size.x / b.size.y;
-    const Rect rect = aspect >= 1 ? Rect{0, 0, side, std::floor(side / aspect)} : Rect{0, 0, std::floor(side * aspect), side};
+    const Rect rect =
+        aspect >= 1 ? Rect{0, 0, side, std::floor(side / aspect)} : Rect{0, 0, std::floor(side * aspect), side};
     if (rect != shownRect && rect.width >= 1 && rect.height >= 1) {
         spriteRenderer->sprite = Sprite::create(checker, rect);
         shownRect = rect;

@@ -59,11 +59,14 @@ void ShadowCrop::onStart() {
     }
     mainImage = makePictureNode(*node(), "MainImage", source, -0.01f);
 
+    // A stored mask is the one painted over this very cut on an earlier visit. One of another size
+    // was painted over another photo (the store keeps masks across projects) and would lay old
+    // strokes over this one, so that photo starts with a fresh mask.
+    const Vec2 ms = maskSize(source->width(), source->height());
     Ref<Picture> stored = sharedManager ? sharedManager->getShadowMaskPixels() : Ref<Picture>();
-    if (stored) {
+    if (stored && stored->width() == static_cast<int>(ms.x) && stored->height() == static_cast<int>(ms.y)) {
         transparent = stored;
     } else {
-        const Vec2 ms = maskSize(source->width(), source->height());
         transparent = Picture::create(static_cast<int>(ms.x), static_cast<int>(ms.y), PixelFormat::RGBA8, false);
         const std::vector<Color32> fresh(static_cast<size_t>(ms.x * ms.y), Color32::from({1, 0, 0, kFreshMask}));
         transparent->setPixels32(fresh);
@@ -192,13 +195,13 @@ Ref<Picture> ShadowCrop::merge(const Picture& photo, const Picture& mask) {
     // The mask cell of every photo column and row, and the merged alpha of every mask value.
     std::vector<int> column(static_cast<size_t>(pw)), row(static_cast<size_t>(ph));
     for (int j = 0; j < pw; ++j)
-        column[j] = std::min(static_cast<int>(std::floor(static_cast<float>(j) / static_cast<float>(pw) *
-                                                         static_cast<float>(mw))),
-                             mw - 1);
+        column[j] = std::min(
+            static_cast<int>(std::floor(static_cast<float>(j) / static_cast<float>(pw) * static_cast<float>(mw))),
+            mw - 1);
     for (int i = 0; i < ph; ++i)
-        row[i] = std::min(static_cast<int>(std::floor(static_cast<float>(i) / static_cast<float>(ph) *
-                                                      static_cast<float>(mh))),
-                          mh - 1);
+        row[i] = std::min(
+            static_cast<int>(std::floor(static_cast<float>(i) / static_cast<float>(ph) * static_cast<float>(mh))),
+            mh - 1);
     std::array<uint8_t, 256> alphaOf{};
     for (int a = 0; a < 256; ++a) alphaOf[a] = toByte(1.0f - 2.0f * fromByte(static_cast<uint8_t>(a)));
 

@@ -70,50 +70,53 @@ Ref<Picture> SpecialFilters::rotate(const Picture& source, float angle) {
     if (side <= 0) return out;
 
     const std::vector<Color32> src = source.getPixels32();
-    std::vector<Color32> dst(static_cast<size_t>(side) * side, Color32{0, 0, 0, 255});
-    std::vector<uint8_t> written(dst.size(), 0);
+    // Written straight into the picture's RGBA store; unwritten pixels end transparent (0, 0, 0, 0),
+    // which is what the picture starts as.
+    auto* dst = reinterpret_cast<Color32*>(out->rawMutable().data());
+    const size_t count = static_cast<size_t>(side) * side;
+    std::vector<uint8_t> written(count, 0);
 
-    const Vec2 d{static_cast<float>(side / 2), static_cast<float>(side / 2)};
-    const Vec2 s{static_cast<float>(w / 2), static_cast<float>(h / 2)};
+    const double dx0 = static_cast<double>(side / 2), dy0 = static_cast<double>(side / 2);
+    const double sx = static_cast<double>(w / 2), sy = static_cast<double>(h / 2);
     // Polar form (distance and angle from the source centre, turned by `angle`) written as the
     // rotation it is: the same mapping with one sine and cosine per picture instead of per pixel.
     const double rad = static_cast<double>(angle) * 0.017453292519943295;
     const double c = std::cos(rad), sn = std::sin(rad);
     for (int i = 0; i < h; ++i) {
-        const double dy = i - s.y;
-        for (int j = 0; j < w; ++j) {
-            const double dx = j - s.x;
-            const int x = static_cast<int>(std::floor(d.x + c * dx - sn * dy));
-            const int y = static_cast<int>(std::floor(d.y + sn * dx + c * dy));
-            if (x < 0 || y < 0 || x >= side || y >= side) continue;
-            const size_t k = static_cast<size_t>(y) * side + x;
-            dst[k] = src[static_cast<size_t>(i) * w + j];
+        const double dy = i - sy;
+        // Offset by `side` so truncation floors for every in-range value.
+        double x = dx0 + c * -sx - sn * dy + side;
+        double y = dy0 + sn * -sx + c * dy + side;
+        const Color32* row = src.data() + static_cast<size_t>(i) * w;
+        for (int j = 0; j < w; ++j, x += c, y += sn) {
+            const int ix = static_cast<int>(x) - side, iy = static_cast<int>(y) - side;
+            if (static_cast<unsigned>(ix) >= static_cast<unsigned>(side) ||
+                static_cast<unsigned>(iy) >= static_cast<unsigned>(side))
+                continue;
+            const size_t k = static_cast<size_t>(iy) * side + ix;
+            dst[k] = row[j];
             written[k] = 1;
         }
     }
 
     // Gaps of one pixel surrounded by written pixels take the left neighbour; neighbours beyond the
     // edge wrap around, and pixels filled earlier in the pass count as written.
-    auto at = [side](int x, int y) {
-        x = (x % side + side) % side;
-        y = (y % side + side) % side;
-        return static_cast<size_t>(y) * side + x;
-    };
+    const int last = side - 1;
     for (int i = 0; i < side; ++i) {
+        const size_t rowStart = static_cast<size_t>(i) * side;
+        const size_t up = static_cast<size_t>(i == last ? 0 : i + 1) * side;
+        const size_t down = static_cast<size_t>(i == 0 ? last : i - 1) * side;
         for (int j = 0; j < side; ++j) {
-            const size_t k = static_cast<size_t>(i) * side + j;
+            const size_t k = rowStart + j;
             if (written[k]) continue;
-            const size_t left = at(j - 1, i);
-            if (!written[left] || !written[at(j + 1, i)] || !written[at(j, i + 1)] || !written[at(j, i - 1)])
-                continue;
+            const size_t left = rowStart + (j == 0 ? last : j - 1);
+            const size_t right = rowStart + (j == last ? 0 : j + 1);
+            if (!written[left] || !written[right] || !written[up + j] || !written[down + j]) continue;
             dst[k] = dst[left];
             written[k] = 1;
         }
     }
-    for (size_t k = 0; k < dst.size(); ++k)
-        if (!written[k]) dst[k] = Color32{0, 0, 0, 0};
 
-    out->setPixels32(dst);
     out->apply();
     return out;
 }

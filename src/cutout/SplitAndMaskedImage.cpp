@@ -68,8 +68,7 @@ void SplitAndMaskedImage::onStart() {
 
     const Vec3 s = objectParts[0]->get<SpriteRenderer>()->bounds().size;
     const Vec2 place[4] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
-    for (int k = 0; k < tiles; ++k)
-        objectParts[k]->transform.setLocalPosition({place[k].x * s.x, place[k].y * s.y, 0});
+    for (int k = 0; k < tiles; ++k) objectParts[k]->transform.setLocalPosition({place[k].x * s.x, place[k].y * s.y, 0});
 
     BoxCollider* b = node()->getOrAdd<BoxCollider>();
     b->size = {2 * s.x, 2 * s.y};
@@ -110,9 +109,8 @@ void SplitAndMaskedImage::brush(int centreX, int centreY) {
             if ((y - centreY) * (y - centreY) + (x - centreX) * (x - centreX) > r * r) continue;
             const long long index = x + static_cast<long long>(y) * w;
             if (index < 0 || index >= static_cast<long long>(w) * h) continue;
-            const float target = distance(centre, {static_cast<float>(x), static_cast<float>(y)}) /
-                                     static_cast<float>(diameter) -
-                                 0.35f;
+            const float target =
+                distance(centre, {static_cast<float>(x), static_cast<float>(y)}) / static_cast<float>(diameter) - 0.35f;
             const int col = x / tw, rowFromBottom = y / th;
             const int k = col + (splitCount - 1 - rowFromBottom) * splitCount;
             const int tx = x - tw * col, ty = y - th * rowFromBottom;

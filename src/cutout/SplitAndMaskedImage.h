@@ -2,6 +2,9 @@
 // A picture shown as a 2 x 2 grid of tile pictures, each on a child node of its own, rubbed away by
 // a soft round brush that works across the tile borders. Keeps nothing in the project store.
 //
+// The tiles are laid out by their world size at start, so the component's node needs parents
+// without scale; it halves its own scale itself.
+//
 // Tile order: column from the left plus 2 x row from the top (0 top left ... 3 bottom right); each
 // tile stores its rows from the bottom up like every picture.
 

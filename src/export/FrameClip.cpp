@@ -84,21 +84,16 @@ Ref<Picture> captureComposition(const SpriteRenderer& background) {
     }
     const int width = static_cast<int>(static_cast<float>(camera->engine().screenWidth()) * kFrameScale);
     const int height = static_cast<int>(static_cast<float>(camera->engine().screenHeight()) * kFrameScale);
-    Ref<Picture> frame = Picture::create(width, height, PixelFormat::RGBA8, false);
+    Ref<Picture> frame = camera->capture(width, height);
+    if (!frame) {
+        Log::line("Nothing to export: no renderer");
+        return {};
+    }
     frame->filter = FilterMode::Trilinear;
     frame->wrap = WrapMode::Clamp;
-    Ref<Picture> clipped;
-    renderOffscreen(*camera, width, height, [&](const RenderTarget& target) {
-        const ClipGeometry g = clipGeometry(width, height, camera->viewHeight(), camera->aspect(),
-                                            background.bounds().size, background.transform().position().y);
-        const int x0 = std::clamp(g.offsetX, 0, width - 1), x1 = std::clamp(g.offsetX + g.width - 1, 0, width - 1);
-        const int y0 = std::clamp(g.offsetY, 0, height - 1), y1 = std::clamp(g.offsetY + g.height - 1, 0, height - 1);
-        target.readPixels(*frame,
-                          Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
-                               static_cast<float>(y1 - y0 + 1)},
-                          x0, y0);
-        clipped = clipFrame(*frame, camera->viewHeight(), camera->aspect(), background, false);
-    });
+    // The frame covers the camera's view at the frame's own aspect.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    Ref<Picture> clipped = clipFrame(*frame, camera->viewHeight(), aspect, background, false);
     frame->destroy();
     return clipped;
 }

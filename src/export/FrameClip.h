@@ -33,25 +33,9 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
 Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
                        bool apply = true);
 
-// Renders `camera` once into a new target of width x height (no depth buffer), makes it the active
-// target, runs `withTarget`, then points the camera back at the screen, clears the active target and
-// destroys the target. The camera's aspect is the target's while `withTarget` runs.
-template <class F>
-void renderOffscreen(Camera& camera, int width, int height, F&& withTarget) {
-    Ref<RenderTarget> target = RenderTarget::create(width, height);
-    Ref<RenderTarget> previous = camera.targetTexture;
-    camera.targetTexture = target;
-    camera.render();
-    RenderTarget::setActive(target.get());
-    withTarget(*target);
-    camera.targetTexture = previous;
-    RenderTarget::setActive(nullptr);
-    target->destroy();
-}
-
 // Renders the main camera at 1.5 x the screen, clips it to `background` and returns the clipped
 // picture, not applied, for encoding (the caller destroys it); none without a main camera or when
-// nothing is covered. Only the part of the frame the clip reads is read back.
+// nothing is covered. The screen and the camera's own target are left as they are.
 Ref<Picture> captureComposition(const SpriteRenderer& background);
 
 // "yyyyMMddHHmmss.png" of a local time.

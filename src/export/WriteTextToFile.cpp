@@ -25,11 +25,8 @@ void WriteTextToFile::saveToFile() {
     }
     const int width = static_cast<int>(static_cast<float>(camera->pixelWidth()) * scale);
     const int height = static_cast<int>(static_cast<float>(camera->pixelHeight()) * scale);
-    Ref<Picture> picture = Picture::create(width, height, PixelFormat::RGBA8, true);
-    exporting::renderOffscreen(*camera, width, height, [&](const RenderTarget& target) {
-        target.readPixels(*picture, Rect{0, 0, static_cast<float>(width), static_cast<float>(height)}, 0, 0);
-    });
-    picture->apply();
+    Ref<Picture> picture = camera->capture(width, height);
+    if (!picture) return;
     exporting::writeDataFile(Services::current().files->appDataPath(), kFileName, picture->encodePng(),
                              "the text picture");
     picture->destroy();

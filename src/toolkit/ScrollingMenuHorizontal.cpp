@@ -11,7 +11,7 @@ void ScrollingMenuHorizontal::describe(TypeInfo<ScrollingMenuHorizontal>& t) {
 void ScrollingMenuHorizontal::onFrame() {
     // Listed afresh every frame: renderers come and go with the subtree.
     children.clear();
-    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>()) children.emplace_back(r);
+    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>(true)) children.emplace_back(r);
     if (splitCount == 0) return;
     float slot = size.x / static_cast<float>(splitCount);
     for (size_t i = 0; i < children.size(); ++i) {

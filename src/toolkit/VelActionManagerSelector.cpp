@@ -13,7 +13,7 @@ void VelActionManagerSelector::cacheManagers() {
     cached = true;
     managers.clear();
     std::vector<VelActionManager*> found =
-        alsoChildren ? node()->getAllInChildren<VelActionManager>() : node()->getAll<VelActionManager>();
+        alsoChildren ? node()->getAllInChildren<VelActionManager>(true) : node()->getAll<VelActionManager>();
     for (VelActionManager* m : found) managers.emplace_back(m);
 }
 

@@ -74,8 +74,8 @@ void VelButton::refreshEnableLook() {
     else
         return;
     spriteRenderer->setColor({1, 1, 1, target});
-    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>()) r->setColor({1, 1, 1, target});
-    for (TextLabel* label : node()->getAllInChildren<TextLabel>()) label->setColor(label->color.withAlpha(target));
+    for (SpriteRenderer* r : node()->getAllInChildren<SpriteRenderer>(true)) r->setColor({1, 1, 1, target});
+    for (TextLabel* label : node()->getAllInChildren<TextLabel>(true)) label->setColor(label->color.withAlpha(target));
 }
 
 }  // namespace gz

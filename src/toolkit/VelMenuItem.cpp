@@ -52,8 +52,9 @@ void VelMenuItem::swapForSelection() {
         shown = selectedSprite;
         previousSprite = selectedSprite;
     } else {
-        // Nothing recorded yet (no menu has bound the entry): what it shows is its normal look.
-        if (!normalSprite) normalSprite = shown;
+        // Nothing recorded yet and no menu to record it: what it shows is its normal look. An entry
+        // of a menu that had no picture before it was selected has none to go back to.
+        if (!normalSprite && !menuBase) normalSprite = shown;
         if (shown == normalSprite) return;
         shown = normalSprite;
         previousSprite = normalSprite;

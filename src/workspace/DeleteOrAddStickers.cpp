@@ -22,12 +22,23 @@ void DeleteOrAddStickers::describe(TypeInfo<DeleteOrAddStickers>& t) {
         .method("activateItemSticker", &DeleteOrAddStickers::activateItemSticker);
 }
 
-bool DeleteOrAddStickers::isInsideFolder(const std::string& path, const std::string& folder) {
+namespace {
+
+// The path with "..", "." and symbolic links resolved; empty when that fails.
+fs::path resolved(const std::string& path) {
     std::error_code ec;
-    const fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec) return false;
-    const fs::path dir = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec) return false;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) return {};
+    fs::path out = fs::weakly_canonical(absolute, ec);
+    return ec ? fs::path{} : out;
+}
+
+}  // namespace
+
+bool DeleteOrAddStickers::isInsideFolder(const std::string& path, const std::string& folder) {
+    const fs::path file = resolved(path);
+    const fs::path dir = resolved(folder);
+    if (file.empty() || dir.empty()) return false;
     return file.has_filename() && file.parent_path() == dir;
 }
 

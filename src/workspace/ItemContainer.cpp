@@ -294,7 +294,9 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
     p->subMenuFilter = subMenuFilter;
 
     auto* r = n->get<SpriteRenderer>();
-    if (r) r->sprite = Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())});
+    if (r)
+        r->sprite =
+            Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())});
     auto* handle = n->get<ButtonScaleAndRotateForUsgImageItem>();
     if (!p->firstInit) {
         if (auto* box = n->getInChildren<BoxCollider>(true); box && r) box->size = r->bounds().size.xy();
@@ -367,9 +369,15 @@ void ItemContainer::removeSelectedItem() {
     WorkspaceItem* item = selectedItem();
     if (!item) return;
     switch (item->kind()) {
-        case ItemKind::Text: static_cast<TextItem*>(item)->removeItem(); break;
-        case ItemKind::Sticker: static_cast<StickerItem*>(item)->removeItem(); break;
-        case ItemKind::Photo: static_cast<UsgPhotoItem*>(item)->removeItem(); break;
+        case ItemKind::Text:
+            static_cast<TextItem*>(item)->removeItem();
+            break;
+        case ItemKind::Sticker:
+            static_cast<StickerItem*>(item)->removeItem();
+            break;
+        case ItemKind::Photo:
+            static_cast<UsgPhotoItem*>(item)->removeItem();
+            break;
     }
 }
 

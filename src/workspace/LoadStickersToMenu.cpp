@@ -5,9 +5,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/Scene.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Files.h"
 #include "platform/services/Services.h"
 #include "toolkit/VelMenuItem.h"

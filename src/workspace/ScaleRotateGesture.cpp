@@ -4,7 +4,9 @@
 
 namespace gz {
 
-float ScaleRotateGesture::degreeBetweenPoints(const Vec2& p1, const Vec2& p2) { return gz::degreeBetweenPoints(p1, p2); }
+float ScaleRotateGesture::degreeBetweenPoints(const Vec2& p1, const Vec2& p2) {
+    return gz::degreeBetweenPoints(p1, p2);
+}
 
 float ScaleRotateGesture::distance(const Vec2& p1, const Vec2& p2) { return gz::distance(p1, p2); }
 

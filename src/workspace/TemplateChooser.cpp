@@ -14,18 +14,21 @@ void TemplateChooser::describe(TypeInfo<TemplateChooser>& t) {
         .field("templateRenderer", &TemplateChooser::templateRenderer)
         .field("templateMenu", &TemplateChooser::templateMenu)
         .field("defaultTemplate", &TemplateChooser::defaultTemplate)
-        .method("chooseTemplate", &TemplateChooser::chooseTemplate);
+        .method("chooseTemplate", &TemplateChooser::chooseTemplate)
+        .method("markShownEntry", &TemplateChooser::markShownEntry);
 }
 
 void TemplateChooser::onStart() {
     std::string path = sharedManager ? sharedManager->getUsgTemplate() : std::string();
     if (path.empty() || !showTemplate(path)) showTemplate(defaultTemplate);
-    if (!templateMenu) return;
-    if (auto* menu = templateMenu->get<VelMenuBase>()) {
-        menu->unselectAllItems();
-        if (auto items = menu->getItems())
-            for (VelMenuItem* entry : *items) entry->selected = entry->path == shown;
-    }
+    markShownEntry();
+}
+
+void TemplateChooser::markShownEntry() {
+    auto* menu = templateMenu ? templateMenu->get<VelMenuBase>() : nullptr;
+    if (!menu) return;
+    if (auto items = menu->getItems())
+        for (VelMenuItem* entry : *items) entry->selected = entry->path == shown;
 }
 
 bool TemplateChooser::showTemplate(const std::string& path) {

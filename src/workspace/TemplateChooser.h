@@ -31,6 +31,8 @@ public:
     // False (logged) when the picture cannot be loaded; the shown template stays.
     bool showTemplate(const std::string& path);
     const std::string& shownTemplate() const { return shown; }
+    // Marks the menu entry of the shown template (the menu may have been closed until now).
+    void markShownEntry();
 
 private:
     std::string shown;

@@ -50,6 +50,17 @@ TextItem* TextItem::itemActive() { return static_cast<TextItem*>(slot(ItemKind::
 
 std::string TextItem::fontName(const Font& f) { return std::filesystem::path(f.path()).stem().string(); }
 
+std::vector<TextLabel*> TextItem::placeholderLabels() const {
+    if (!placeHolder) return {};
+    Node* group = placeHolder->node()->parent();
+    // The placeholder's language siblings (one shows, by the language switch) follow it.
+    if (!group || group == node()) return {placeHolder.get()};
+    std::vector<TextLabel*> out;
+    for (const auto& sibling : group->children())
+        if (auto* l = sibling->get<TextLabel>(); l && !sibling->isDestroyed()) out.push_back(l);
+    return out;
+}
+
 void TextItem::onStart() { setWidthByText = node()->get<SetWidthByText>(); }
 
 void TextItem::setOpacity(float o) {
@@ -61,12 +72,12 @@ void TextItem::setOpacity(float o) {
 void TextItem::setColor(Color c) {
     fontColor = {c.r, c.g, c.b, opacity};
     if (text) text->color = fontColor;
-    if (placeHolder) placeHolder->color = {c.r, c.g, c.b, 0.5f};
+    for (TextLabel* l : placeholderLabels()) l->color = {c.r, c.g, c.b, 0.5f};
 }
 
 void TextItem::applyFont(const Ref<Font>& f) {
     if (text) text->font = f;
-    if (placeHolder) placeHolder->font = f;
+    for (TextLabel* l : placeholderLabels()) l->font = f;
     setWidthByText = node()->get<SetWidthByText>();
     if (setWidthByText) setWidthByText->font = f;
     font = f;
@@ -121,7 +132,7 @@ void TextItem::pollColor() {
         if (!swatchColor(entry, c)) return;
         fontColor = c;
         if (text) text->color = {c.r, c.g, c.b, text->color.a};
-        if (placeHolder) placeHolder->color = {c.r, c.g, c.b, placeHolder->color.a};
+        for (TextLabel* l : placeholderLabels()) l->color = {c.r, c.g, c.b, l->color.a};
     });
 }
 

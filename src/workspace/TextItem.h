@@ -3,7 +3,8 @@
 // follows the text (SetWidthByText, BoxColliderSizeByRect), it is moved by its VelDragg, scaled
 // and turned by its handle, and takes its font, colour and opacity from the sub-panels while it is
 // selected. A font is chosen by id: the first of `fonts` whose name (file name without extension)
-// is that id. The item writes its record only when the container asks for it.
+// is that id. The placeholder's colour and font also reach its other-language copies beside it.
+// The item writes its record only when the container asks for it.
 
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ public:
     float selectionOpacity() const override { return opacity; }
 
 private:
+    // The placeholder label and its siblings in the same group (its other-language copies).
+    std::vector<TextLabel*> placeholderLabels() const;
     void applyFont(const Ref<Font>& f);
     void pollFont();
     void pollColor();

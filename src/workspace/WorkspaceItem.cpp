@@ -1,7 +1,7 @@
 #include "workspace/WorkspaceItem.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Engine.h"
 #include "toolkit/VelDelegateTouch.h"
 #include "toolkit/VelGameObjectHelper.h"
 #include "toolkit/VelMenuBase.h"
@@ -68,9 +68,12 @@ std::vector<OtherKind> otherKinds(ItemKind k) {
 
 Ref<Node> WorkspaceItem::*actionMenuOf(ItemKind k) {
     switch (k) {
-        case ItemKind::Text: return &WorkspaceItem::textMenu;
-        case ItemKind::Sticker: return &WorkspaceItem::stickerMenu;
-        case ItemKind::Photo: return &WorkspaceItem::usgItemMenu;
+        case ItemKind::Text:
+            return &WorkspaceItem::textMenu;
+        case ItemKind::Sticker:
+            return &WorkspaceItem::stickerMenu;
+        case ItemKind::Photo:
+            return &WorkspaceItem::usgItemMenu;
     }
     return &WorkspaceItem::textMenu;
 }

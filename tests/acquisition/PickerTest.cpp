@@ -5,7 +5,9 @@
 #include "acquisition/CameraAndGalleryPicker.h"
 #include "acquisition/ChoseUsgImageManagerForPopUp.h"
 #include "acquisition/PermissionRequest.h"
+#include "platform/input/BoxCollider.h"
 #include "platform/io/SceneLoader.h"
+#include "platform/services/CameraAndGalleryPlugin.h"
 #include "platform/scene/SceneManager.h"
 
 namespace gz::test {
@@ -274,6 +276,41 @@ TEST_F(Picker, AMissingPermissionIsAskedForInsteadOfPicking) {
     chooser->choseCamera();
     ASSERT_EQ(plugin().calls.size(), 1u) << "granted now";
     EXPECT_TRUE(plugin().calls[0].camera);
+}
+
+// On the real picture source screen: a device without a camera or without a file chooser says so
+// with a pop-up of its own; a cancelled choice shows nothing.
+TEST_F(Picker, AMissingCameraOrChooserShowsItsOwnPopUpAndACancelNone) {
+    struct Case {
+        const char* what;
+        const char* button;
+        bool cameraMissing, chooserMissing;
+        const char* shown;  // "" for none
+    };
+    const Case cases[] = {
+        {"no camera", "Camera", true, false, "NoCamera"},
+        {"no chooser", "Gallery", false, true, "NoChooser"},
+        {"camera cancelled", "Camera", false, false, ""},
+        {"gallery cancelled", "Gallery", false, false, ""},
+    };
+    permissions().granted = {PermissionRequest::kCameraPermission, PermissionRequest::kMediaPermission};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin().cameraMissing = c.cameraMissing;
+        plugin().chooserMissing = c.chooserMissing;
+        plugin().answers = {std::nullopt};
+        loadScene("PictureSource");
+        shell->tapWorld(scene().find(c.button)->get<BoxCollider>()->bounds().center.xy());
+        step(3);
+        for (const char* popUp : {"NoCamera", "NoChooser", "LoadFailed"})
+            EXPECT_EQ(scene().find(popUp)->activeSelf(), std::string(c.shown) == popUp) << popUp;
+        EXPECT_EQ(scene().name, "PictureSource");
+    }
+}
+
+TEST(ChooserTitle, NamesEveryFormatTheDesktopOffers) {
+    EXPECT_EQ(desktopChooserTitle("Select a PNG image", "image/png"), "Select an image: PNG, JPEG or WebP");
+    EXPECT_EQ(desktopChooserTitle("Select a font", "font/ttf"), "Select a font");
 }
 
 }  // namespace gz::test

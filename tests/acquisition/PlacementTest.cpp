@@ -76,11 +76,16 @@ TEST_F(Placement, TheFixedPictureGetsAColliderFittedToIt) {
     fake->destination = renderer;
     fake->setSpriteformFakeGallery();
 
-    EXPECT_EQ(renderer->sprite, fake->source);
+    ASSERT_TRUE(renderer->sprite);
+    EXPECT_NE(renderer->sprite, fake->source) << "a copy is handed over";
+    EXPECT_EQ(renderer->sprite->picture(), fake->source->picture());
+    EXPECT_EQ(renderer->sprite->rect(), fake->source->rect());
     auto colliders = target->getAll<BoxCollider>();
     ASSERT_EQ(colliders.size(), 1u) << "the old collider is gone";
     EXPECT_NE(colliders[0], old);
     EXPECT_EQ(colliders[0]->size, Vec2(3, 1));
+    renderer->sprite->destroy();
+    EXPECT_TRUE(fake->source) << "the source survives what is done to the copy";
 }
 
 }  // namespace gz::test

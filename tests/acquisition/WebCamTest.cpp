@@ -75,6 +75,18 @@ TEST_F(WebCamTest, TheFeedIsShownAndRefreshedEveryFrame) {
     EXPECT_NEAR(viewAngle(), 0.0f, 1e-3) << "never turned off a phone";
 }
 
+TEST_F(WebCamTest, TheViewTakesTheFeedSizeWhenTheFirstFrameArrivesLate) {
+    Services::current().syntheticSilentUpdates = 3;
+    open();
+    auto* rect = scene().find("View")->get<LayoutRect>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(cam->feed()->width(), 0) << "no frame yet";
+    const Vec2 before = rect->size();
+    step(5);
+    ASSERT_EQ(cam->feed()->width(), CameraFeed::kSyntheticWidth);
+    EXPECT_EQ(rect->size(), Vec2(CameraFeed::kSyntheticWidth, CameraFeed::kSyntheticHeight)) << "was " << before.x;
+}
+
 TEST_F(WebCamTest, OnAPhoneTheSwitchAlternatesCamerasAndTurnsTheView) {
     open(Platform::Android);
     EXPECT_NEAR(viewAngle(), -90.0f, 1e-3);

@@ -92,6 +92,8 @@ TEST(Batch, WritesOnePictureAPhotoSkipsBadOnesAndFailsThen) {
     EXPECT_TRUE(std::filesystem::exists(dir / "single.png"));
     EXPECT_EQ(runBatch({"--help"}), 0);
     EXPECT_EQ(runBatch({photo}), 2);
+    EXPECT_EQ(runBatch({photo, "-o", dir / "none.png", "--template", "usg_missing"}), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
 }
 
 }  // namespace

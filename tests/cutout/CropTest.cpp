@@ -75,11 +75,11 @@ TEST_F(Crop, SizesAreClampedToThePhotoAndToFifteenPercent) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {{3.0f, 0.75f}, {2.0f, 0.75f}},         // wider than the photo: exactly its width
-        {{1.0f, 9.0f}, {1.0f, 1.5f}},           // higher than the photo: exactly its height
-        {{0.1f, 0.75f}, {0.3f, 0.75f}},         // below 15 % of the half width
-        {{1.0f, 0.01f}, {1.0f, 0.225f}},        // below 15 % of the half height
-        {{1.5f, 1.0f}, {1.5f, 1.0f}},           // inside both limits: unchanged
+        {{3.0f, 0.75f}, {2.0f, 0.75f}},   // wider than the photo: exactly its width
+        {{1.0f, 9.0f}, {1.0f, 1.5f}},     // higher than the photo: exactly its height
+        {{0.1f, 0.75f}, {0.3f, 0.75f}},   // below 15 % of the half width
+        {{1.0f, 0.01f}, {1.0f, 0.225f}},  // below 15 % of the half height
+        {{1.5f, 1.0f}, {1.5f, 1.0f}},     // inside both limits: unchanged
     };
     for (const Case& c : cases) {
         frame->transform().setLocalPosition({0, 0, -0.02f});
@@ -98,10 +98,8 @@ TEST_F(Crop, AFramePastAnEdgeIsPushedBackOntoIt) {
     };
     // Half sizes 1 x 0.75 on a photo of half sizes 2 x 1.5.
     const Case cases[] = {
-        {"left", {-1.6f, 0.2f, 0}, {-1.0f, 0.2f, -0.02f}},
-        {"right", {1.7f, -0.1f, 0}, {1.0f, -0.1f, -0.02f}},
-        {"bottom", {0.3f, -1.2f, 0}, {0.3f, -0.75f, -0.02f}},
-        {"top", {-0.4f, 0.9f, 0}, {-0.4f, 0.75f, -0.02f}},
+        {"left", {-1.6f, 0.2f, 0}, {-1.0f, 0.2f, -0.02f}},    {"right", {1.7f, -0.1f, 0}, {1.0f, -0.1f, -0.02f}},
+        {"bottom", {0.3f, -1.2f, 0}, {0.3f, -0.75f, -0.02f}}, {"top", {-0.4f, 0.9f, 0}, {-0.4f, 0.75f, -0.02f}},
         {"corner", {-2.5f, 2.5f, 0}, {-1.0f, 0.75f, -0.02f}},
     };
     for (const Case& c : cases) {
@@ -222,12 +220,14 @@ TEST(CropCut, SizesAndOffsetsTruncate) {
     };
     Ref<Picture> photo = Picture::create(10, 10);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) photo->setPixel32(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255});
+        for (int x = 0; x < 10; ++x)
+            photo->setPixel32(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255});
     for (const Case& c : cases) {
         Ref<Picture> cut = CropPolygon::cut(*photo, c.sx, c.sy, c.ox, c.oy);
         EXPECT_EQ(cut->width(), c.width);
         EXPECT_EQ(cut->height(), c.height);
-        EXPECT_EQ(cut->getPixel32(0, 0), (Color32{static_cast<uint8_t>(c.firstX), static_cast<uint8_t>(c.firstY), 0, 255}));
+        EXPECT_EQ(cut->getPixel32(0, 0),
+                  (Color32{static_cast<uint8_t>(c.firstX), static_cast<uint8_t>(c.firstY), 0, 255}));
         cut->destroy();
     }
     photo->destroy();
@@ -236,7 +236,8 @@ TEST(CropCut, SizesAndOffsetsTruncate) {
 TEST(CropCut, AFrameReachingPastTheEdgeRepeatsTheEdgePixelsOfAnRgbPhoto) {
     Ref<Picture> photo = Picture::create(10, 10, PixelFormat::RGB8);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) photo->setPixel32(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9, 255});
+        for (int x = 0; x < 10; ++x)
+            photo->setPixel32(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9, 255});
     // Starts at pixel 8: the last two columns and rows come from past the edge.
     Ref<Picture> cut = CropPolygon::cut(*photo, 0.4f, 0.4f, 0.8f, 0.8f);
     ASSERT_EQ(cut->width(), 4);

@@ -24,8 +24,8 @@ public:
 
     // Pixel (x, y) of a tracer picture: its coordinates in red and green, opaque.
     static Color32 code(int x, int y) {
-        return {static_cast<uint8_t>(x & 255), static_cast<uint8_t>(y & 255), static_cast<uint8_t>((x >> 8) * 16 + (y >> 8)),
-                255};
+        return {static_cast<uint8_t>(x & 255), static_cast<uint8_t>(y & 255),
+                static_cast<uint8_t>((x >> 8) * 16 + (y >> 8)), 255};
     }
     static Ref<Picture> tracer(int w, int h, PixelFormat format = PixelFormat::RGBA8) {
         Ref<Picture> p = Picture::create(w, h, format);

@@ -126,8 +126,7 @@ TEST_F(Eraser, OnlyTheDabsSquareIsWrittenYetThePictureMatchesTheWorkingCopy) {
     brush->diameter = 12;
     brush->dab(50, 52);
     const auto pixels = base->getPixels32();
-    for (size_t i = 0; i < pixels.size(); ++i)
-        ASSERT_EQ(pixels[i], Color32::from(brush->colors[i])) << "pixel " << i;
+    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], Color32::from(brush->colors[i])) << "pixel " << i;
     // What the renderer samples was refreshed too: the premultiplied copy is rows from the top.
     const auto& shown = base->premultiplied();
     ASSERT_EQ(shown.size(), 10000u);

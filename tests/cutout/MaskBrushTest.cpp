@@ -62,15 +62,26 @@ TEST_F(MaskBrush, StartShowsPhotoAndAFreshMaskOverTheSameArea) {
     EXPECT_NEAR(a.size.y, 6.25f, 1e-4f) << "fitted to 0.625 of the visible height";
     EXPECT_NEAR(a.size.x, b.size.x, 1e-4f);
     EXPECT_NEAR(a.size.y, b.size.y, 1e-4f);
-    EXPECT_LT(brush->transparentImage->transform.localPosition().z,
-              brush->mainImage->transform.localPosition().z) << "the mask lies in front";
+    EXPECT_LT(brush->transparentImage->transform.localPosition().z, brush->mainImage->transform.localPosition().z)
+        << "the mask lies in front";
 }
 
-TEST_F(MaskBrush, AStoredMaskIsReusedWhateverThePhotosSize) {
-    Ref<Picture> kept = Picture::create(30, 20);
+TEST_F(MaskBrush, TheMaskOfThisCutIsReusedAndAnotherPhotosIsNot) {
+    Ref<Picture> kept = Picture::create(600, 750);
     store().setShadowMaskPixels(kept);
     start(600, 750);
-    EXPECT_EQ(brush->transparent, kept);
+    EXPECT_EQ(brush->transparent, kept) << "the next visit starts from the stored mask";
+}
+
+TEST_F(MaskBrush, AMaskPaintedOverAnotherPhotoIsNotLaidOverThisOne) {
+    Ref<Picture> old = Picture::create(30, 20);
+    old->setPixels32(std::vector<Color32>(600, {255, 0, 0, 128}));
+    store().setShadowMaskPixels(old);
+    start(600, 750);
+    EXPECT_NE(brush->transparent, old);
+    EXPECT_EQ(brush->transparent->width(), 600);
+    EXPECT_EQ(maskAlpha(15, 10), kFresh);
+    EXPECT_TRUE(old) << "the store's mask slot never destroys";
 }
 
 TEST_F(MaskBrush, TheSmallestBrushIsRaisedToTwoAndPaintsOnlyItsCentre) {

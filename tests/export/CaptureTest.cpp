@@ -137,6 +137,26 @@ TEST_F(CaptureTest, TwoSavesInOneSecondKeepBothAndTheToastNamesEach) {
     EXPECT_FALSE(panel->activeSelf()) << "the confirmation goes after a few seconds";
 }
 
+TEST_F(CaptureTest, AConfirmationStillShowingIsNotInTheNextPicture) {
+    auto* exporter = addExporter(addTemplate(0));
+    Node* toastNode = makeNode("Saved");
+    Node* panel = toastNode->createChild("Panel");
+    // A white panel right over the template's middle.
+    panel->transform.setLocalPosition({0, 0, -1});
+    panel->add<SpriteRenderer>()->sprite = Sprite::whole(halves(100, 100, {255, 255, 255, 255}, {255, 255, 255, 255}));
+    auto* toast = toastNode->add<Toast>();
+    toast->panel = panel;
+    exporter->savedToast = toast;
+    step();
+    exporter->writeImageToDisk();
+    ASSERT_TRUE(panel->activeSelf());
+    exporter->writeImageToDisk();
+    Ref<Picture> second = decode(galleryDir() + "/20240131235959 (2).png");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getPixel32(810, 720), Color32(0, 255, 0)) << "the template, not the toast";
+    EXPECT_TRUE(panel->activeSelf()) << "the second save confirms too";
+}
+
 TEST_F(CaptureTest, AFailedSaveSaysSoInsteadOfConfirming) {
     auto* exporter = addExporter(addTemplate(0));
     Node* failedNode = makeNode("Failed");

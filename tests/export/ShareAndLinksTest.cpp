@@ -149,7 +149,9 @@ TEST_F(SendMailTest, TheAddressComesFromTheSettingsFileWhenItIsPlain) {
         ASSERT_EQ(Services::recordingUrls()->opened.size(), 1u) << c.file;
         EXPECT_EQ(Services::recordingUrls()->opened[0].rfind(std::string("mailto:") + c.address + "?", 0), 0u)
             << c.file;
-        if (c.logged) EXPECT_TRUE(Log::contains(c.logged)) << c.file;
+        if (c.logged) {
+            EXPECT_TRUE(Log::contains(c.logged)) << c.file;
+        }
     }
 }
 

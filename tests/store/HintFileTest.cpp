@@ -79,6 +79,28 @@ TEST_F(HintFile, FirstRunCreatesTheFileInTheDocumentedLayout) {
     EXPECT_EQ(readFile(hintFile()), expectedStream({true, false, false, false, true, false, true}));
 }
 
+// One flag set at a time, in a stream written by hand: a reader that loses or shifts any flag,
+// the last one included, reads the wrong one back.
+TEST_F(HintFile, EachFlagIsReadFromItsOwnPlace) {
+    const std::array<bool NivoltaPopUpData::*, 7> members = {
+        &NivoltaPopUpData::popUpWelcomeComplete, &NivoltaPopUpData::popUpWelcome2Complete,
+        &NivoltaPopUpData::popUpRubberComplete,  &NivoltaPopUpData::popUpFrameComplete,
+        &NivoltaPopUpData::popUpAdjustComplete,  &NivoltaPopUpData::popUpAddObjectComplete,
+        &NivoltaPopUpData::popUpReserved};
+    for (size_t set = 0; set < members.size(); ++set) {
+        SCOPED_TRACE("flag " + std::to_string(set));
+        std::array<bool, 7> flags{};
+        flags[set] = true;
+        writeFile(hintFile(), expectedStream(flags));
+        store().popUpData = {};
+        ASSERT_TRUE(store().load());
+        for (size_t m = 0; m < members.size(); ++m) EXPECT_EQ(store().popUpData.*members[m], m == set) << "member " << m;
+        // And the file written back is the one read.
+        ASSERT_TRUE(store().save());
+        EXPECT_EQ(readFile(hintFile()), expectedStream(flags));
+    }
+}
+
 TEST_F(HintFile, SaveCreatesAMissingDataDirectory) {
     std::filesystem::remove_all(dataDir);
     EXPECT_TRUE(store().save());

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/input/BoxCollider.h"
 #include "platform/services/Nrbf.h"
 #include "store/ChoseStartMenu.h"
 #include "store/DontDestroy.h"
@@ -92,6 +98,67 @@ TEST_F(SceneFlow, RunningASceneThatDoesNotExistStaysAndSaysSo) {
         EXPECT_FALSE(leaving->activeSelf()) << "the change is not announced";
         EXPECT_EQ(linesContaining(message), 1u);
         Log::clear();
+    }
+}
+
+// The app's screens: every scene under scenes/ but the developer ones, new ones included.
+static std::vector<std::string> appScenes() {
+    std::vector<std::string> names;
+    std::filesystem::path root = std::filesystem::path(GRAMZEL_SOURCE_DIR) / "scenes";
+    for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        std::string rel = std::filesystem::relative(e.path(), root).replace_extension().generic_string();
+        if (rel.rfind("dev/", 0) == 0 || rel.rfind("prefabs/", 0) == 0) continue;
+        names.push_back(rel);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Back leads to a screen fixed by the screen itself (its parent in the app's flow), never to
+// "wherever the user came from": two screens that each went back to the previous one would send
+// the user between them for ever. The on-screen back button goes where the back key goes.
+TEST_F(SceneFlow, BackFromEveryScreenLeadsToAFixedEarlierScreenAndNeverLoops) {
+    const std::vector<std::string> screens = appScenes();
+    ASSERT_GE(screens.size(), 4u);
+    std::map<std::string, std::string> backTo;  // "" when back leaves the app or stays
+    for (const std::string& name : screens) {
+        std::set<std::string> destinations;
+        for (const char* history : {"MainMenu", "PictureSource"}) {
+            for (bool button : {false, true}) {
+                relaunch();
+                loadScene(name);
+                store().previousScene = history;
+                if (button) {
+                    Node* back = nullptr;
+                    scene().forEachNode([&](Node& n) {
+                        if (!back && n.name == "Back" && n.activeInHierarchy() && n.get<BoxCollider>()) back = &n;
+                    });
+                    if (!back) continue;
+                    shell->tapWorld(back->get<BoxCollider>()->bounds().center.xy());
+                    step(2);
+                } else {
+                    backKey();
+                }
+                bool stayed = engine->quitRequested() || scene().name == name;
+                destinations.insert(stayed ? "" : scene().name);
+            }
+        }
+        EXPECT_EQ(destinations.size(), 1u) << "back from " << name << " depends on where the user came from";
+        backTo[name] = *destinations.begin();
+    }
+    for (const std::string& start : screens) {
+        std::vector<std::string> road{start};
+        for (std::string at = backTo[start]; !at.empty(); at = backTo[at]) {
+            bool seen = std::find(road.begin(), road.end(), at) != road.end();
+            road.push_back(at);
+            if (seen) {
+                std::string shown;
+                for (auto& r : road) shown += (shown.empty() ? "" : " -> ") + r;
+                ADD_FAILURE() << "back loops: " << shown;
+                break;
+            }
+        }
     }
 }
 

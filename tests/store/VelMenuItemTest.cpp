@@ -58,6 +58,19 @@ TEST_F(MenuItem, SelectionSwapsTheSpriteAndBringsTheFormerOneBack) {
     EXPECT_EQ(renderer->sprite, normal);
 }
 
+TEST_F(MenuItem, AMenuEntryThatHadNoPictureShowsNoneAgainAfterUnselect) {
+    renderer->sprite = nullptr;
+    item->menuBase = Ref<Component>(menu);
+    item->selectedSprite = chosen;
+    step();
+    item->selected = true;
+    step();
+    EXPECT_EQ(renderer->sprite, chosen);
+    item->selected = false;
+    step();
+    EXPECT_FALSE(renderer->sprite);
+}
+
 TEST_F(MenuItem, OnlyAPictureChangeByOtherCodeReLaysOutTheMenu) {
     item->selectedSprite = chosen;
     step();

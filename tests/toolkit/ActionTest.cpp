@@ -154,15 +154,22 @@ TEST_F(ActionTest, SelectorStartsOnlyManagersOfTheNamedGroup) {
     addMove(left, "intro", {1, 0, 0});
     addManager(right, "outro");
     addMove(right, "outro", {1, 0, 0});
+    // A manager hidden when the selector caches is still among its managers once shown.
+    Node* later = root->createChild("Later");
+    addManager(later, "intro");
+    addMove(later, "intro", {1, 0, 0});
+    later->setActive(false);
     // Bound to something that fires before the selector's first frame.
     selector->startManager("nobody");
     step(10);
     EXPECT_FLOAT_EQ(x(left), 0);
     EXPECT_FLOAT_EQ(x(right), 0);
+    later->setActive(true);
     selector->startManager("intro");
     step(10);
     EXPECT_FLOAT_EQ(x(left), 1);
     EXPECT_FLOAT_EQ(x(right), 0);
+    EXPECT_FLOAT_EQ(x(later), 1);
 }
 
 TEST_F(ActionTest, StartOnEnableRunsEachTimeTheManagerIsActivated) {

@@ -90,6 +90,10 @@ TEST_F(ButtonTest, DisabledLookCoversTheSubtreeAndResetsTints) {
     auto* label = caption->add<TextLabel>();
     label->text = "Go";
     label->color = {0, 0, 1, 1};
+    // A hidden badge is dimmed with the rest, so it does not appear at full strength when shown.
+    Node* badge = n->createChild("Badge");
+    auto* badgeRenderer = badge->add<SpriteRenderer>();
+    badge->setActive(false);
     step();
     Color32 enabledPixel = shell->grabFrame()->getPixel32(270 + 40, 500);
 
@@ -98,6 +102,7 @@ TEST_F(ButtonTest, DisabledLookCoversTheSubtreeAndResetsTints) {
     EXPECT_EQ(n->get<SpriteRenderer>()->color, Color(1, 1, 1, 0.5f));
     EXPECT_EQ(iconRenderer->color, Color(1, 1, 1, 0.5f));
     EXPECT_EQ(label->color, Color(0, 0, 1, 0.5f));
+    EXPECT_EQ(badgeRenderer->color, Color(1, 1, 1, 0.5f));
     Color32 disabledPixel = shell->grabFrame()->getPixel32(270 + 40, 500);
     EXPECT_LT(disabledPixel.r, enabledPixel.r);
 

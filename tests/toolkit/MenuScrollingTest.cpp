@@ -143,6 +143,15 @@ TEST_F(MenuScrolling, SpreadsRenderersEvenlyAlongX) {
     step();
     EXPECT_EQ(a->transform.localPosition().x, -1);
     EXPECT_EQ(n->findChild("B")->transform.localPosition().x, 0);
+
+    // A hidden renderer keeps its slot, so showing it later moves nothing else.
+    Node* hidden = n->createChild("Hidden");
+    hidden->add<SpriteRenderer>();
+    hidden->setActive(false);
+    n->createChild("D")->add<SpriteRenderer>();
+    step();
+    EXPECT_EQ(hidden->transform.localPosition().x, 1);
+    EXPECT_EQ(n->findChild("D")->transform.localPosition().x, 2);
 }
 
 }  // namespace gz::test

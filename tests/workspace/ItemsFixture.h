@@ -20,7 +20,8 @@ protected:
 
     // What a sticker menu entry hands the store: a name, its picture and whether it carries the
     // colour marker.
-    StickerItemRecord addStickerRecord(const std::string& textureName, bool colourMarker = false, int w = 100, int h = 50) {
+    StickerItemRecord addStickerRecord(const std::string& textureName, bool colourMarker = false, int w = 100,
+                                       int h = 50) {
         Ref<Picture> p = Picture::create(w, h);
         std::vector<Color32> px(static_cast<size_t>(w) * h, Color32{30, 200, 90, 255});
         p->setPixels32(px);

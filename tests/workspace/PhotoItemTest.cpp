@@ -19,7 +19,8 @@ protected:
         p->apply();
         photoNode = makeNode("Photo");
         photoNode->add<SpriteRenderer>()->sprite = Sprite::whole(p);
-        for (const char* name : {"Rotate", "Scale"}) photoNode->createChild(name)->add<BoxCollider>()->size = {0.4f, 0.4f};
+        for (const char* name : {"Rotate", "Scale"})
+            photoNode->createChild(name)->add<BoxCollider>()->size = {0.4f, 0.4f};
         photo = photoNode->add<PhotoItem>();
         photo->rotateButton = photoNode->findChild("Rotate");
         photo->scaleButton = photoNode->findChild("Scale");
@@ -47,11 +48,8 @@ TEST_F(FreePhoto, TheScaleStepShrinksLessTheLargerThePhotoAndNeverBelowAFifth) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {1, 0.1f, 0.9f},
-        {2, 0.1f, 1.95f},
-        {1, -0.5f, 1.5f},  // growing is not limited
-        {0.5f, 0.05f, 0.4f},
-        {0.3f, 0.1f, 0.3f},  // would go below 0.2: the whole step is dropped
+        {1, 0.1f, 0.9f},     {2, 0.1f, 1.95f},   {1, -0.5f, 1.5f},  // growing is not limited
+        {0.5f, 0.05f, 0.4f}, {0.3f, 0.1f, 0.3f},                    // would go below 0.2: the whole step is dropped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startScale);
@@ -108,7 +106,8 @@ TEST_F(FreePhoto, TheOutlineKeepsTheUnscaledSizeInThePhotosFrameAndTheButtonsSit
     photoNode->transform.setLocalAngleZ(30);
     step();
     const auto& o = photo->getOutline();
-    const Vec3 expected[5] = {{-1, 0.5f, -0.3f}, {1, 0.5f, -0.3f}, {1, -0.5f, -0.3f}, {-1, -0.5f, -0.3f}, {-1, 0.5f, -0.3f}};
+    const Vec3 expected[5] = {
+        {-1, 0.5f, -0.3f}, {1, 0.5f, -0.3f}, {1, -0.5f, -0.3f}, {-1, -0.5f, -0.3f}, {-1, 0.5f, -0.3f}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(o[i], expected[i]) << i;
     // Collider 2 x 1, button colliders 0.4: just outside the top-right and bottom-right corners.
     EXPECT_EQ(photo->rotateButton->transform.localPosition(), Vec3(1.2f, 0.7f, 0));

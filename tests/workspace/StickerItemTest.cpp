@@ -50,9 +50,8 @@ TEST_F(StickerItems, TheThirdNamePartDecidesColourNotTheMenuMarker) {
         bool colourable;
     };
     const std::vector<Case> cases = {
-        {"heart_00_1", false, true},
-        {"emoji_1f476_0", true, false},
-        {"shape_1", true, false},  // too few parts: not colourable
+        {"heart_00_1", false, true},  {"emoji_1f476_0", true, false},
+        {"shape_1", true, false},      // too few parts: not colourable
         {"word_1_1_0", false, true},   // later parts do not matter
         {"badge_00_10", true, false},  // "1" exactly
     };
@@ -156,6 +155,29 @@ TEST_F(StickerItems, PlaceScaleTurnColourAndOpacityComeBackAfterLeaving) {
     const Color c = swatch("color8");
     EXPECT_EQ(back->get<SpriteRenderer>()->color, Color(c.r, c.g, c.b, 0.4f));
     EXPECT_EQ(back->get<StickerItem>()->currentColor, "color8");
+}
+
+TEST_F(StickerItems, TheHandleScalesByAThirdOfTheFingerMoveAndStopsShrinkingBelowNineTenths) {
+    addStickerRecord("big_00_0", false, 200, 200);  // 2 x 2 units at scale 1
+    addStickerRecord("thin_00_0", false, 200, 50);  // 2 x 0.5: already below the limit
+    enterWorkspace();
+    auto drag = [&](const std::string& name, Vec2 from, Vec2 to) {
+        Node* n = item(name);
+        n->transform.setLocalPosition({0, 0, n->transform.localPosition().z});
+        shell->moveTo(shell->worldToScreen(from));
+        step();
+        n->get<ScaleAndRotateForSticker>()->rotateScaleButtonMouseDown();
+        shell->moveTo(shell->worldToScreen(to));
+        step();
+        n->get<ScaleAndRotateForSticker>()->rotateScaleButtonMouseUp();
+        return n->transform.localScale();
+    };
+    EXPECT_NEAR(drag("StickerItem1", {2, 0}, {2.3f, 0}).x, 1.1f, 1e-4f);
+    EXPECT_NEAR(drag("StickerItem1", {2, 0}, {1.4f, 0}).x, 0.9f, 1e-4f);
+    // 0.9 x 2 = 1.8 units wide and high: shrinking still works, by the same amount on both axes.
+    EXPECT_NEAR(drag("StickerItem1", {2, 0}, {1.7f, 0}).y, 0.8f, 1e-4f);
+    EXPECT_EQ(drag("StickerItem2", {2, 0}, {1.7f, 0}), Vec3(1, 1, 1));
+    EXPECT_NEAR(drag("StickerItem2", {2, 0}, {2.3f, 0}).x, 1.1f, 1e-4f);
 }
 
 TEST_F(StickerItems, WithoutAStoreLinkNothingIsWritten) {

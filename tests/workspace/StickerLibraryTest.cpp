@@ -31,8 +31,8 @@ protected:
     void writePng(const std::string& name, int w = 3, int h = 2) {
         Ref<Picture> p = Picture::create(w, h);
         std::vector<uint8_t> bytes = p->encodePng();
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -157,10 +157,8 @@ TEST_F(StickerLibrary, DeleteModeNeverReachesOutsideTheStickerFolder) {
         bool refused;  // logged as outside the folder
     };
     const std::vector<Case> cases = {
-        {folderPath() + "/../keep_00_0.png", true},
-        {(dataDir / "keep_00_0.png").string(), true},
-        {folderPath() + "/link_00_0.png", true},
-        {folderPath() + "/sub/deep_00_0.png", true},
+        {folderPath() + "/../keep_00_0.png", true}, {(dataDir / "keep_00_0.png").string(), true},
+        {folderPath() + "/link_00_0.png", true},    {folderPath() + "/sub/deep_00_0.png", true},
         {folderPath() + "/./a_b_c.png", false},  // inside, but no such file: nothing to delete
     };
     Tap t = makeChooser();

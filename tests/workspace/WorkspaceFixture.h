@@ -37,7 +37,9 @@ protected:
     Node* item(const std::string& name) { return scene().find("Items")->findChild(name); }
     Node* photoNode() { return scene().find("UsgImageItem"); }
     UsgPhotoItem& photo() { return *photoNode()->get<UsgPhotoItem>(); }
-    ButtonScaleAndRotateForUsgImageItem& photoHandle() { return *photoNode()->get<ButtonScaleAndRotateForUsgImageItem>(); }
+    ButtonScaleAndRotateForUsgImageItem& photoHandle() {
+        return *photoNode()->get<ButtonScaleAndRotateForUsgImageItem>();
+    }
     Node* node(const std::string& path) { return scene().find(path); }
     bool shown(const std::string& path) {
         Node* n = node(path);

@@ -275,8 +275,8 @@ TEST_F(WorkspaceScene, HandlesAndOutlineSitOnTheSpriteCornersWhateverTheScale) {
     }
     auto* line = s->findChild("Frame")->get<LineRenderer>();
     ASSERT_TRUE(line);
-    const std::vector<Vec3> expected{{-1, 0.5f, -0.001f}, {1, 0.5f, -0.001f}, {1, -0.5f, -0.001f},
-                                     {-1, -0.5f, -0.001f}, {-1, 0.5f, -0.001f}};
+    const std::vector<Vec3> expected{
+        {-1, 0.5f, -0.001f}, {1, 0.5f, -0.001f}, {1, -0.5f, -0.001f}, {-1, -0.5f, -0.001f}, {-1, 0.5f, -0.001f}};
     EXPECT_EQ(line->positions, expected);
     EXPECT_FALSE(line->useWorldSpace);
 }
@@ -370,7 +370,7 @@ TEST_F(WorkspaceScene, DeleteRemovesTheSelectedStickerAndEscapeDeselectsBeforeLe
     EXPECT_EQ(store().activeScene, "Workspace");
     shell->key(Key::Back);
     step(3);
-    EXPECT_EQ(store().activeScene, "MainMenu");
+    EXPECT_EQ(store().activeScene, "CutOut") << "back from the workspace goes to the cut-out, whatever came before";
     // The way back wrote the text's record first.
     EXPECT_EQ(store().getTextItemData("TextItem1")->position, (Vec3{0.3f, 0.4f, -0.01f}));
 }
@@ -392,6 +392,66 @@ TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
     store().clearDataForNewProject();
     enterReady();
     EXPECT_EQ(scene().find("Template")->get<TemplateChooser>()->shownTemplate(), "templates/usg_classic.png");
+}
+
+using WorkspaceEdges = WorkspaceScene;
+
+TEST_F(WorkspaceEdges, ClosingThePhotoOnlyDropsItsSelection) {
+    store().setUsgImageTexture(solid(300, 300));
+    enterReady();
+    photo().setMouseDown();
+    ASSERT_TRUE(shown("UsgImageItem/Frame"));
+    photoNode()->findChild("ItemCloseButton")->get<VelButton>()->activateDelegate.invoke();
+    step();
+    EXPECT_TRUE(photoNode()->activeInHierarchy());
+    EXPECT_FALSE(shown("UsgImageItem/Frame"));
+    EXPECT_FALSE(shown("UsgImageItem/ButtonScaleAndRotate"));
+    EXPECT_FALSE(shown("Header"));
+    EXPECT_FALSE(shown("ActionMenus/UsgItemMenu"));
+    EXPECT_EQ(container().selectedItem(), nullptr);
+    container().sendAllItemDataToManager();
+    EXPECT_TRUE(store().getUsgItemData());
+}
+
+TEST_F(WorkspaceEdges, ACutOutWithoutAPhotoRecordStartsFromAFreshOne) {
+    store().removeUsgItemData();
+    store().setUsgImageTexture(solid(300, 200));
+    enterReady();
+    ASSERT_TRUE(photoNode()->activeInHierarchy());
+    ASSERT_TRUE(store().getUsgItemData());
+    EXPECT_NEAR(photoNode()->get<SpriteRenderer>()->bounds().size.x, 3.6f, 0.01f);
+}
+
+TEST_F(WorkspaceEdges, AStickerAddedFromAnEntryIsRecordedSoItsHandlesWork) {
+    enterReady();
+    Node* entry = makeNode("cloud_00_1");
+    auto* r = entry->add<SpriteRenderer>();
+    r->sprite = Sprite::whole(solid(100, 100));
+    auto* item = entry->add<VelMenuItem>();
+    container().addSticker(item);
+    step();
+    ASSERT_EQ(store().getStickerItemDataList().size(), 1u);
+    const std::string name = store().getStickerItemDataList().begin()->first;
+    Node* s = scene().find("Items")->findChild(name);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->transform.localPosition().xy(), (Vec2{0, 0}));
+    s->get<StickerItem>()->duplicate();
+    step();
+    EXPECT_EQ(store().getStickerItemDataList().size(), 2u);
+    s->get<StickerItem>()->removeItem();
+    step();
+    EXPECT_FALSE(store().getStickerItemData(name));
+    EXPECT_EQ(store().getStickerItemDataList().size(), 1u);
+}
+
+TEST_F(WorkspaceEdges, TheAddObjectHintShowsOnTheFirstVisitOnly) {
+    enterWorkspace();
+    EXPECT_TRUE(isActive(node("AddObjectHint")));
+    enterWorkspace();
+    EXPECT_FALSE(isActive(node("AddObjectHint")));
+    relaunch();
+    enterWorkspace();
+    EXPECT_FALSE(isActive(node("AddObjectHint")));
 }
 
 }  // namespace

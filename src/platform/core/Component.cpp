@@ -1,12 +1,7 @@
 #include "platform/core/Component.h"
 
-#include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/Engine.h"
-#include "platform/scene/Scene.h"
 
 namespace gz {
-
-Engine& Component::engine() const { return *Engine::current(); }
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled || isDestroyed()) return;
@@ -20,7 +15,7 @@ void Component::syncActivation() {
     if (now == reportedActive_) return;
     reportedActive_ = now;
     if (now) {
-        if (!started_) Engine::current()->queueStart(this);
+        if (!started_ && node_ && node_->host_) node_->host_->queueStart(*this);
         onActivate();
     } else {
         onDeactivate();
@@ -47,11 +42,5 @@ void Component::destroy() {
     node_->noteComponentDestroyed();
 }
 
-const TypeDesc* Component::type() const { return TypeRegistry::global().find(typeid(*this)); }
-
-const char* Component::typeName() const {
-    const TypeDesc* t = type();
-    return t ? t->name.c_str() : "Component";
-}
 
 }  // namespace gz

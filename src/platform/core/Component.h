@@ -54,7 +54,10 @@ public:
     virtual void onAfterRender() {}
     virtual void onQuit() {}
 
-    // --- engine internals ---
+private:
+    // The engine's own entry points, reached through EngineAccess (and by the node that holds it).
+    friend class EngineAccess;
+    friend class Node;
     void setNode(Node* n) { node_ = n; }
     void setEnabledForLoad(bool e) { enabled_ = e; }
     // Sends onActivate / onDeactivate when the active state differs from the one last reported.
@@ -65,7 +68,6 @@ public:
     bool reportedActive() const { return reportedActive_; }
     void markDestroyedInternal() { markDestroyed(); }
 
-private:
     Node* node_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;

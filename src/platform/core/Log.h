@@ -1,6 +1,11 @@
 #pragma once
 // The platform log: plain lines, optionally tagged. Lines go to stderr and, once a data directory is
 // known, to "gramzel.log" there. Tests capture the lines instead.
+//
+// In the file each line starts with its local time ("2026-12-24 13:05:09.250 "), each start of the
+// app writes a marker line ("--- start <time> pid <n> ---"), and a file that grows past its limit
+// (1 MB) is moved to "<name>.1" (replacing an older one) and started afresh, so a device keeps at
+// most two files of the log.
 
 #include <string>
 #include <string_view>
@@ -15,8 +20,8 @@ public:
     static void tagged(std::string_view tag, std::string_view text);
     static void engine(std::string_view text) { tagged("engine", text); }
 
-    // Appends lines to this file from now on (empty path: stop writing a file).
-    static void setFile(const std::string& path);
+    // Appends lines to this file from now on, after a start marker (empty path: stop writing a file).
+    static void setFile(const std::string& path, size_t maxBytes = 1 << 20);
     // Silences stderr (tests); lines are still captured and written to the file.
     static void setQuiet(bool quiet);
 

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/Engine.h"
-#include "platform/scene/Scene.h"
 
 namespace gz {
 
@@ -38,7 +35,7 @@ void Node::refreshHierarchyActive(std::vector<Component*>* changed) {
 }
 
 size_t Node::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : scene_->roots();
+    const auto& list = parent_ ? parent_->children_ : host_->roots();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == this) return i;
     return 0;
@@ -82,15 +79,15 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     Vec3 wp = transform.position();
     Quat wr = transform.rotation();
     Vec3 ws = transform.lossyScale();
-    std::unique_ptr<Node> owned = parent_ ? parent_->release(this) : scene_->releaseRoot(this);
+    std::unique_ptr<Node> owned = parent_ ? parent_->release(this) : host_->releaseRoot(this);
     if (!owned) return;
     redraw::mark();
     if (newParent) {
         owned->parent_ = newParent;
         newParent->children_.push_back(std::move(owned));
-        if (newParent->scene_ != scene_) setSceneRecursive(newParent->scene_);
+        if (newParent->host_ != host_) setHostRecursive(newParent->host_);
     } else {
-        scene_->adoptRoot(std::move(owned));
+        host_->adoptRoot(std::move(owned));
     }
     if (keepWorld) {
         transform.setPosition(wp);
@@ -105,7 +102,7 @@ void Node::setParent(Node* newParent, bool keepWorld) {
 }
 
 void Node::setSiblingIndex(size_t index) {
-    auto& list = parent_ ? parent_->children_ : scene_->rootsMutable();
+    auto& list = parent_ ? parent_->children_ : host_->rootsMutable();
     size_t cur = siblingIndex();
     if (index >= list.size()) index = list.size() - 1;
     if (cur == index) return;
@@ -119,7 +116,7 @@ Node* Node::createChild(std::string childName) {
     auto owned = std::make_unique<Node>(std::move(childName));
     Node* raw = owned.get();
     raw->parent_ = this;
-    raw->scene_ = scene_;
+    raw->host_ = host_;
     raw->activeInHierarchy_ = activeInHierarchy_;
     children_.push_back(std::move(owned));
     redraw::mark();
@@ -128,14 +125,14 @@ Node* Node::createChild(std::string childName) {
 
 void Node::adoptChild(std::unique_ptr<Node> child) {
     child->parent_ = this;
-    child->setSceneRecursive(scene_);
+    child->setHostRecursive(host_);
     children_.push_back(std::move(child));
     redraw::mark();
 }
 
-void Node::setSceneRecursive(Scene* s) {
-    scene_ = s;
-    for (auto& ch : children_) ch->setSceneRecursive(s);
+void Node::setHostRecursive(NodeHost* h) {
+    host_ = h;
+    for (auto& ch : children_) ch->setHostRecursive(h);
 }
 
 void Node::attach(std::unique_ptr<Component> c, bool runHooks) {
@@ -147,20 +144,6 @@ void Node::attach(std::unique_ptr<Component> c, bool runHooks) {
     Ref<Component> ref(raw);
     raw->onCreate();
     if (ref) raw->syncActivation();
-}
-
-Component* Node::addByType(const TypeDesc& type) {
-    if (!type.create) return nullptr;
-    std::unique_ptr<Component> c = type.create();
-    Component* raw = c.get();
-    attach(std::move(c));
-    return raw;
-}
-
-Component* Node::getByType(const TypeDesc& type) const {
-    for (auto& c : components_)
-        if (!c->isDestroyed() && c->type() && c->type()->isA(type)) return c.get();
-    return nullptr;
 }
 
 void Node::destroy() {
@@ -189,7 +172,7 @@ void Node::markSubtreeDestroyed() {
 void Node::noteComponentDestroyed() {
     redraw::mark();
     for (Node* p = this; p; p = p->parent_) p->destroyedParts_ = true;
-    if (scene_) scene_->noteDestroyed();
+    if (host_) host_->noteDestroyed();
 }
 
 void Node::setKeepOnLoad(bool keep) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/NodeHost.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 
@@ -39,7 +40,7 @@ public:
 
     // Tree.
     Node* parent() const { return parent_; }
-    Scene* scene() const { return scene_; }
+    Scene* scene() const { return host_ ? host_->asScene() : nullptr; }
     size_t childCount() const { return children_.size(); }
     Node* child(size_t i) const { return children_[i].get(); }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -120,23 +121,26 @@ public:
 
     static bool live(const Component* c);
 
-    // --- engine internals ---
+private:
+    // The engine's own entry points (loading, copying, the frame loop), reached through
+    // EngineAccess so that components see only the surface above.
+    friend class EngineAccess;
+    friend class Scene;
+    friend class Component;
     void attach(std::unique_ptr<Component> c, bool runHooks = true);
     void adoptChild(std::unique_ptr<Node> child);  // loader: appends without hooks
     std::unique_ptr<Node> release(Node* child);
     void reclaimDestroyed();
     bool hasDestroyedParts() const { return destroyedParts_; }
-    void setSceneRecursive(Scene* scene);
+    void setHostRecursive(NodeHost* host);
     void refreshHierarchyActive(std::vector<Component*>* changed);
     void markSubtreeDestroyed();
     // Loader: sets the own flag before any hook runs.
     void activeSelfForLoad(bool active) { activeSelf_ = active; }
     void noteComponentDestroyed();
 
-private:
-    friend class Scene;
     Node* parent_ = nullptr;
-    Scene* scene_ = nullptr;
+    NodeHost* host_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool keepOnLoad_ = false;

@@ -11,6 +11,7 @@ namespace {
 struct AssetState {
     std::unordered_map<std::type_index, Assets::Loader> loaders;
     std::map<std::pair<std::string, std::type_index>, Ref<Object>> cache;
+    std::map<std::string, Ref<Object>> byFile;
     std::vector<std::string> dirs;
     std::unordered_map<std::string, Ref<Object>> appObjects;
 };
@@ -60,6 +61,7 @@ Object* Assets::load(const std::string& rel, const std::type_info& held, std::st
     // Assets loaded from files stay loaded: the sweep leaves them alone.
     if (auto* r = dynamic_cast<Resource*>(o)) r->retained = true;
     s.cache[key] = Ref<Object>(o);
+    s.byFile[file] = Ref<Object>(o);
     return o;
 }
 
@@ -69,7 +71,15 @@ std::string Assets::pathOf(const Object& asset) {
     return {};
 }
 
-void Assets::clearCache() { state().cache.clear(); }
+bool Assets::isLoadedFile(const std::string& file) {
+    auto it = state().byFile.find(file);
+    return it != state().byFile.end() && it->second;
+}
+
+void Assets::clearCache() {
+    state().cache.clear();
+    state().byFile.clear();
+}
 
 void AppObjects::add(const std::string& name, Object* object) { state().appObjects[name] = Ref<Object>(object); }
 void AppObjects::remove(const std::string& name) { state().appObjects.erase(name); }

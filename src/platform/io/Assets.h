@@ -27,6 +27,8 @@ public:
     static std::string find(const std::string& relativePath);
     // The relative path an asset was loaded by, or "" when the object is not a loaded asset.
     static std::string pathOf(const Object& asset);
+    // Whether an asset was loaded from this file (full path, as find() gives it) and is still cached.
+    static bool isLoadedFile(const std::string& file);
     static void clearCache();
 };
 

@@ -1,5 +1,7 @@
 #include "platform/io/SceneLoader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -7,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
 #include "platform/io/Assets.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -174,7 +177,7 @@ struct SceneLoader::Impl : LoadContext {
             }
         }
         if (const Data* a = d.find("active")) {
-            if (a->isBool()) n.activeSelfForLoad(a->boolean);
+            if (a->isBool()) EngineAccess::setActiveForLoad(n, a->boolean);
             else ok = false, error(ctx, path + ".active", "expected a boolean");
         }
         if (const Data* nm = d.find("name")) {
@@ -212,10 +215,10 @@ struct SceneLoader::Impl : LoadContext {
             if (!comp || comp->type() != type) {
                 auto owned = type->create();
                 comp = owned.get();
-                n.attach(std::move(owned), false);
+                EngineAccess::attach(n, std::move(owned), false);
             }
             if (const Data* en = c.find("enabled")) {
-                if (en->isBool()) comp->setEnabledForLoad(en->boolean);
+                if (en->isBool()) EngineAccess::setEnabledForLoad(*comp, en->boolean);
                 else error(ctx, cpath + ".enabled", "expected a boolean");
             }
             pending.push_back({comp, &c, cpath, &ctx});
@@ -275,7 +278,7 @@ struct SceneLoader::Impl : LoadContext {
             else
                 for (size_t i = 0; i < ch->items.size(); ++i)
                     if (auto child = buildNode(ch->items[i], path + ".children[" + std::to_string(i) + "]", ctx))
-                        node->adoptChild(std::move(child));
+                        EngineAccess::adoptChild(*node, std::move(child));
         }
         for (const char* key : {"set", "events"}) {
             const Data* s = d.find(key);
@@ -484,7 +487,7 @@ struct SceneLoader::Impl : LoadContext {
         for (auto& c : refs)
             if (c) c->onCreate();
         for (auto& c : refs)
-            if (c) c->syncActivation();
+            if (c) EngineAccess::syncActivation(*c);
     }
 
     Ctx* newCtx(const std::string& file) {
@@ -553,9 +556,9 @@ struct SceneLoader::Impl : LoadContext {
         if (!node) return nullptr;
         ctx->root = node.get();
         Node* raw = node.get();
-        if (parent) parent->adoptChild(std::move(node));
+        if (parent) EngineAccess::adoptChild(*parent, std::move(node));
         else scene.adoptRoot(std::move(node));
-        raw->refreshHierarchyActive(nullptr);
+        EngineAccess::refreshHierarchyActive(*raw);
         resolveAll();
         return raw;
     }
@@ -565,7 +568,7 @@ bool SceneLoader::loadScene(const std::string& file, Scene& scene) {
     errors_.clear();
     Impl impl(*this, scene);
     auto roots = impl.buildScene(file);
-    for (Node* r : roots) r->refreshHierarchyActive(nullptr);
+    for (Node* r : roots) EngineAccess::refreshHierarchyActive(*r);
     Impl::runHooks(roots);
     return errors_.empty();
 }
@@ -574,7 +577,7 @@ bool SceneLoader::buildScene(const std::string& file, Scene& scene) {
     errors_.clear();
     Impl impl(*this, scene);
     auto roots = impl.buildScene(file);
-    for (Node* r : roots) r->refreshHierarchyActive(nullptr);
+    for (Node* r : roots) EngineAccess::refreshHierarchyActive(*r);
     return errors_.empty();
 }
 
@@ -628,6 +631,60 @@ void checkSceneNames(const Data& d, const std::string& path, const std::string& 
 }
 
 }  // namespace
+
+namespace {
+
+void collectNeeds(const Data& d, const std::vector<std::string>& dirs, SceneLoader::Needs& needs,
+                  std::vector<std::string>& seenPrefabs, int depth) {
+    auto endsWith = [](const std::string& t, const char* tail) {
+        const size_t n = std::strlen(tail);
+        return t.size() >= n && t.compare(t.size() - n, n, tail) == 0;
+    };
+    if (d.isString()) {
+        if (!endsWith(d.text, ".png")) return;
+        std::string file = Assets::find(d.text);
+        if (!file.empty() && !Assets::isLoadedFile(file) &&
+            std::find(needs.pictureFiles.begin(), needs.pictureFiles.end(), file) == needs.pictureFiles.end())
+            needs.pictureFiles.push_back(file);
+        return;
+    }
+    if (d.isArray()) {
+        for (const Data& item : d.items) collectNeeds(item, dirs, needs, seenPrefabs, depth);
+        return;
+    }
+    if (!d.isObject()) return;
+    const Data* call = d.find("call");
+    const Data* arg = d.find("arg");
+    if (call && call->isString() && endsWith(call->text, ".runScene") && arg && arg->isString() &&
+        std::find(needs.sceneNames.begin(), needs.sceneNames.end(), arg->text) == needs.sceneNames.end())
+        needs.sceneNames.push_back(arg->text);
+    const Data* prefab = d.find("prefab");
+    if (prefab && prefab->isString() && depth < 16 && prefab->text.find("..") == std::string::npos &&
+        std::find(seenPrefabs.begin(), seenPrefabs.end(), prefab->text) == seenPrefabs.end()) {
+        seenPrefabs.push_back(prefab->text);
+        for (const std::string& dir : dirs) {
+            std::string text, err;
+            Data doc;
+            if (!readFile((std::filesystem::path(dir) / prefab->text).string(), text)) continue;
+            if (SceneLoader::parse(text, doc, err)) collectNeeds(doc, dirs, needs, seenPrefabs, depth + 1);
+            break;
+        }
+    }
+    for (const auto& [key, value] : d.members)
+        if (!isComment(key)) collectNeeds(value, dirs, needs, seenPrefabs, depth);
+}
+
+}  // namespace
+
+SceneLoader::Needs SceneLoader::needsOf(const std::string& file, const std::vector<std::string>& sceneDirs) {
+    Needs needs;
+    std::string text, err;
+    Data doc;
+    if (!readFile(file, text) || !parse(text, doc, err)) return needs;
+    std::vector<std::string> seenPrefabs;
+    collectNeeds(doc, sceneDirs, needs, seenPrefabs, 0);
+    return needs;
+}
 
 int lintScenes(const std::string& dir) {
     std::unique_ptr<Engine> own;

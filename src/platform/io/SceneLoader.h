@@ -44,6 +44,15 @@ public:
     // JSON text to Data; false with an error message on a syntax error.
     static bool parse(const std::string& text, Data& out, std::string& error);
 
+    // What a scene or prefab file will ask for, read without building anything: the picture asset
+    // files its texts name, through its prefabs too (full paths, not yet loaded ones only), and the
+    // scenes its literal runScene calls name. A file that cannot be read needs nothing.
+    struct Needs {
+        std::vector<std::string> pictureFiles;
+        std::vector<std::string> sceneNames;
+    };
+    static Needs needsOf(const std::string& file, const std::vector<std::string>& sceneDirs);
+
 private:
     struct Impl;
     std::vector<std::string> errors_;

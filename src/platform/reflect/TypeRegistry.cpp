@@ -326,4 +326,28 @@ void EventBase::invokeCalls(const Value* own) const {
     }
 }
 
+// --- the reflected side of nodes and components ---
+// Declared with Node and Component, defined here: core knows no registry.
+
+const TypeDesc* Component::type() const { return TypeRegistry::global().find(typeid(*this)); }
+
+const char* Component::typeName() const {
+    const TypeDesc* t = type();
+    return t ? t->name.c_str() : "Component";
+}
+
+Component* Node::addByType(const TypeDesc& type) {
+    if (!type.create) return nullptr;
+    std::unique_ptr<Component> c = type.create();
+    Component* raw = c.get();
+    attach(std::move(c));
+    return raw;
+}
+
+Component* Node::getByType(const TypeDesc& type) const {
+    for (auto& c : components_)
+        if (!c->isDestroyed() && c->type() && c->type()->isA(type)) return c.get();
+    return nullptr;
+}
+
 }  // namespace gz

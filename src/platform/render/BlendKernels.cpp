@@ -175,10 +175,10 @@ void overBackground(const uint32_t* src, uint32_t opacity, uint32_t background, 
         dst[i] = blend1<BlendMode::Over>(opacity == 255 ? src[i] : scale1(src[i], opacity), background);
 }
 
-void tintRows(const uint8_t* bits, int width, int height, int strideBytes, Color32 t, uint32_t* out) {
+void tintRows(const uint8_t* bits, int width, int height, int strideBytes, Color32 t, uint32_t* out, int outStride) {
     for (int y = 0; y < height; ++y) {
         auto* src = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * strideBytes);
-        uint32_t* dst = out + static_cast<size_t>(y) * width;
+        uint32_t* dst = out + static_cast<size_t>(y) * outStride;
         for (int x = 0; x < width; ++x) {
             uint32_t v = src[x];
             dst[x] = (v & 0xff000000u) | mulDiv255((v >> 16) & 0xff, t.r) << 16 | mulDiv255((v >> 8) & 0xff, t.g) << 8 |

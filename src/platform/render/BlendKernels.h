@@ -42,7 +42,7 @@ void compositeSpan(BlendMode mode, const uint32_t* src, const uint8_t* mask, uin
 void overBackground(const uint32_t* src, uint32_t opacity, uint32_t background, uint32_t* dst, int count);
 
 // Premultiplied source times the tint colour, channel by channel, as the sprite shader does; rows
-// of `strideBytes` in, `width` pixels apart out.
-void tintRows(const uint8_t* bits, int width, int height, int strideBytes, Color32 tint, uint32_t* out);
+// `strideBytes` apart in, `outStride` pixels apart out.
+void tintRows(const uint8_t* bits, int width, int height, int strideBytes, Color32 tint, uint32_t* out, int outStride);
 
 }  // namespace gz::blend

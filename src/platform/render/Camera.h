@@ -50,8 +50,9 @@ public:
 
     // Renders this camera's view of the layers in `layers` into an offscreen frame of width x
     // height (any size; the view keeps its height in world units) and hands it back as a new
-    // straight-alpha picture the caller destroys. The screen frame and the target are untouched,
-    // so the main camera goes on refreshing the screen. None without a renderer.
+    // straight-alpha picture the caller destroys (not yet applied: apply() it to draw it). The screen
+    // frame and the target are untouched, so the main camera goes on refreshing the screen. None
+    // without a renderer.
     Ref<Picture> capture(int width, int height, uint32_t layers) const;
     Ref<Picture> capture(int width, int height) const { return capture(width, height, layerMask); }
 

@@ -3,6 +3,8 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -25,6 +27,7 @@ SourceImage SourceImage::of(const Picture& picture) {
     s.height = picture.height();
     s.strideBytes = picture.width() * 4;
     s.version = picture.version();
+    s.picture = &picture;
     return s;
 }
 
@@ -79,6 +82,10 @@ struct Prepared {
     bool transformed = false;
     int offsetX = 0, offsetY = 0;  // untransformed: source = frame - offset
     sample::ScaledColumns columns;  // transformed by a scale only: the taps of every column
+    // Transformed: the sampled colours over `bounds` kept from frame to frame (none: sampled into
+    // scratch), and whether this frame fills them in.
+    uint32_t* sampled = nullptr;
+    bool sampleNow = true;
 
     Color32 colour;       // premultiplied fill of coverage and polygons
     uint8_t alpha = 255;  // opacity of images
@@ -92,19 +99,29 @@ struct Prepared {
     bool ownKernels() const { return kind == Kind::Image && (transformed || blend != BlendMode::Over); }
 };
 
+// A tinted copy of a sub-rectangle of some pixels; it follows their versions.
 struct CacheKey {
     const void* pixels;
-    uint64_t version;
     int x, y, w, h;
     uint32_t tint;
     bool operator<(const CacheKey& o) const {
-        return std::tie(pixels, version, x, y, w, h, tint) < std::tie(o.pixels, o.version, o.x, o.y, o.w, o.h, o.tint);
+        return std::tie(pixels, x, y, w, h, tint) < std::tie(o.pixels, o.x, o.y, o.w, o.h, o.tint);
     }
 };
 
 struct CacheEntry {
     std::vector<uint32_t> pixels;
-    bool used = false;
+    uint64_t version = 0;   // of the source the copy shows
+    uint64_t lastUsed = 0;  // the render that last drew with it
+};
+
+// Everything a transformed layer's samples depend on: the pixels (and their tint), the 16.16 map,
+// the filter and wrap, the quad and the box. A layer seen twice in the same place keeps its samples
+// until it moves; one that moves every frame never pays for keeping them.
+using SampledKey = std::array<int64_t, 27>;
+struct SampledEntry {
+    std::unique_ptr<uint32_t[]> pixels;  // over the box; only the columns each row covers are written
+    uint64_t lastUsed = 0;
 };
 
 struct BandScratch {
@@ -152,12 +169,15 @@ void drawImage(const Prepared& p, const PixelBox& r, uint32_t* frame, int stride
     for (int y = r.y0; y < r.y1; ++y) {
         const auto [x0, x1] = p.outline.empty() ? std::pair{r.x0, r.x1} : raster::rowSpan(p.outline, y, r.x0, r.x1);
         if (x1 <= x0) continue;
-        if (scaled)
-            p.columns.row(p.source, x0, y, x1 - x0, scratch.strip.data(), scratch.blended);
-        else
-            sample::row(p.source, x0, y, x1 - x0, scratch.strip.data());
-        blend::compositeSpan(p.blend, scratch.strip.data(), p.maskAt(x0, y), p.alpha,
-                             rowOf(frame, strideBytes, y) + x0, x1 - x0);
+        uint32_t* colours = p.sampled ? p.sampled + size_t(y - p.bounds.y0) * p.bounds.width() + (x0 - p.bounds.x0)
+                                      : scratch.strip.data();
+        if (p.sampleNow) {
+            if (scaled)
+                p.columns.row(p.source, x0, y, x1 - x0, colours, scratch.blended);
+            else
+                sample::row(p.source, x0, y, x1 - x0, colours);
+        }
+        blend::compositeSpan(p.blend, colours, p.maskAt(x0, y), p.alpha, rowOf(frame, strideBytes, y) + x0, x1 - x0);
     }
 }
 
@@ -211,6 +231,8 @@ void drawWithPixman(const Prepared& p, const PixelBox& r, pixman_image_t* dst, u
 
 struct Compositor::State {
     std::map<CacheKey, CacheEntry> tinted;
+    std::map<SampledKey, SampledEntry> sampled;
+    uint64_t renders = 0;
     std::vector<BandScratch> bands;
     std::vector<std::vector<uint32_t>> scratch32;
     std::vector<std::vector<uint8_t>> scratch8;
@@ -286,19 +308,29 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
         if (!coverage && (tint.r != 255 || tint.g != 255 || tint.b != 255)) {
             uint32_t tintKey = uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b;
             std::vector<uint32_t>* copy;
-            bool fresh = true;
+            PixelBox redo = {0, 0, s.width, s.height};  // of the sub-rectangle
             if (src.version != 0) {
-                CacheEntry& e = tinted[{src.argb, src.version, sub.x0, sub.y0, s.width, s.height, tintKey}];
-                fresh = e.pixels.empty();
-                e.used = true;
+                CacheEntry& e = tinted[{src.argb, sub.x0, sub.y0, s.width, s.height, tintKey}];
+                if (e.pixels.empty()) {
+                    e.pixels.resize(size_t(s.width) * s.height);
+                } else if (e.version == src.version) {
+                    redo = {};
+                } else if (src.picture) {
+                    const PixelRect changed = src.picture->changedSince(e.version).fromTop(src.picture->height());
+                    redo = PixelBox{changed.x - sub.x0, changed.y - sub.y0, changed.xMax() - sub.x0,
+                                    changed.yMax() - sub.y0}
+                               .intersect(redo);
+                }
+                e.version = src.version;
+                e.lastUsed = renders;
                 copy = &e.pixels;
             } else {
-                copy = &scratch32.emplace_back();
+                copy = &scratch32.emplace_back(size_t(s.width) * s.height);
             }
-            if (fresh) {
-                copy->resize(size_t(s.width) * s.height);
-                blend::tintRows(base, s.width, s.height, src.strideBytes, tint, copy->data());
-            }
+            if (!redo.empty())
+                blend::tintRows(base + size_t(redo.y0) * src.strideBytes + size_t(redo.x0) * 4, redo.width(),
+                                redo.height(), src.strideBytes, tint,
+                                copy->data() + size_t(redo.y0) * s.width + redo.x0, s.width);
             s.bits = reinterpret_cast<const uint8_t*>(copy->data());
             s.strideBytes = s.width * 4;
         }
@@ -367,7 +399,26 @@ bool Compositor::State::prepareImage(const DrawOp& op, const PixelBox& limit, Pr
         p.offsetY = -int(std::lround(ity));
     } else {
         p.transformed = true;
-        if (p.ownKernels() && s.scaleOnly()) p.columns.prepare(s, p.bounds.x0, p.bounds.x1);
+        if (p.ownKernels() && src.version != 0) {
+            SampledKey key{int64_t(reinterpret_cast<uintptr_t>(src.argb ? static_cast<const void*>(src.argb) : src.a8)),
+                           int64_t(src.version),
+                           int64_t(uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b),
+                           sub.x0, sub.y0, sub.x1, sub.y1,
+                           s.m[0][0], s.m[0][1], s.m[0][2], s.m[1][0], s.m[1][1], s.m[1][2],
+                           s.nearest, s.repeat,
+                           p.bounds.x0, p.bounds.y0, p.bounds.x1, p.bounds.y1};
+            for (int i = 0; i < 4; ++i) {
+                key[size_t(19 + 2 * i)] = std::bit_cast<int32_t>(corners[i].x);
+                key[size_t(20 + 2 * i)] = std::bit_cast<int32_t>(corners[i].y);
+            }
+            auto [it, firstSight] = sampled.try_emplace(key);
+            SampledEntry& e = it->second;
+            e.lastUsed = renders;
+            p.sampleNow = firstSight || !e.pixels;
+            if (!firstSight && !e.pixels) e.pixels.reset(new uint32_t[size_t(p.bounds.width()) * p.bounds.height()]);
+            p.sampled = e.pixels.get();
+        }
+        if (p.ownKernels() && s.scaleOnly() && p.sampleNow) p.columns.prepare(s, p.bounds.x0, p.bounds.x1);
     }
     return true;
 }
@@ -393,13 +444,18 @@ Compositor::Compositor(int threads) : pool_(std::make_unique<WorkerPool>(threads
 Compositor::~Compositor() = default;
 int Compositor::threads() const { return pool_->size(); }
 
+void Compositor::forget() {
+    state_->tinted.clear();
+    state_->sampled.clear();
+}
+
 void Compositor::render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                         std::span<const DrawOp> ops, int bands) {
     if (!frame || width <= 0 || height <= 0) return;
     State& st = *state_;
     st.scratch32.clear();
     st.scratch8.clear();
-    for (auto& [key, entry] : st.tinted) entry.used = false;
+    ++st.renders;
 
     const PixelBox frameBox{0, 0, width, height};
     std::vector<Prepared>& prepared = st.prepared;
@@ -470,7 +526,13 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
     };
     pool_->run(bandCount, drawBand);
 
-    for (auto it = st.tinted.begin(); it != st.tinted.end();) it = it->second.used ? std::next(it) : st.tinted.erase(it);
+    // Kept while drawn, and across one render without them (a capture at another size in between).
+    auto sweep = [&st](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end();)
+            it = st.renders - it->second.lastUsed < 2 ? std::next(it) : cache.erase(it);
+    };
+    sweep(st.tinted);
+    sweep(st.sampled);
 }
 
 }  // namespace gz

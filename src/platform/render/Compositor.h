@@ -37,6 +37,9 @@ struct SourceImage {
     // Non-zero: names these exact pixels (Picture::version()), so derived copies such as tinted ones
     // are kept from frame to frame. Zero: nothing is cached.
     uint64_t version = 0;
+    // The picture these pixels are of, if any: after a partial apply() a kept copy redoes only the
+    // rectangle that changed.
+    const Picture* picture = nullptr;
 
     // The premultiplied copy of a picture as of its last apply() (empty before the first).
     static SourceImage of(const Picture& picture);
@@ -82,6 +85,11 @@ public:
                 std::span<const DrawOp> ops, int bands = 0);
 
     int threads() const;
+    // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn
+    // from the pictures alone.
+    void forget();
+    // The workers, for other per-frame work split the same way (reading a frame back, say).
+    WorkerPool& workers() { return *pool_; }
 
 private:
     struct State;  // tinted copies kept between frames, scratch buffers of one frame

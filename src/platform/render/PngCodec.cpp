@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr uint32_t kMaxDimension = 0x7fffffffu;  // the format's own limit
-constexpr size_t kIdatChunkBytes = size_t(1) << 20;
+// The image data goes in as few chunks as the format allows, so that a reader inflating it in one
+// call finds it in one piece.
+constexpr size_t kIdatChunkBytes = size_t(1) << 30;
 
 uint32_t readBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 

@@ -1,10 +1,6 @@
 // Registration of the renderers, cameras and UI elements, and the loaders of picture, sprite and
 // font assets.
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/input/BoxCollider.h"
 #include "platform/io/Assets.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -12,6 +8,7 @@
 #include "platform/render/ImageElement.h"
 #include "platform/render/LayoutRect.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/PictureFiles.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
 #include "platform/render/TextLabel.h"
@@ -20,23 +17,6 @@ namespace gz {
 
 namespace {
 constexpr float kAssetPixelsPerUnit = 200;
-
-Ref<Picture> loadPictureFile(const std::string& file, std::string& error) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) {
-        error = "cannot read " + file;
-        return {};
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::string why;
-    Ref<Picture> p = Picture::decodePng(bytes, &why);
-    if (!p) error = "cannot decode " + file + ": " + why;
-    else {
-        p->name = std::filesystem::path(file).stem().string();
-        if (p->premultiplied().empty()) p->apply();
-    }
-    return p;
-}
 }  // namespace
 
 void registerRenderTypes(TypeRegistry& r) {
@@ -54,10 +34,10 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<ImageElement, Drawable>("ImageElement");
 
     Assets::addLoader(typeid(Picture), [](const std::string& file, std::string& error) -> Object* {
-        return loadPictureFile(file, error).get();
+        return PictureFiles::load(file, error).get();
     });
     Assets::addLoader(typeid(Sprite), [](const std::string& file, std::string& error) -> Object* {
-        Ref<Picture> p = loadPictureFile(file, error);
+        Ref<Picture> p = PictureFiles::load(file, error);
         if (!p) return nullptr;
         p->retained = true;
         // Asset pictures are authored at twice the phone's density, so they stay sharp at 1080 x 1920.

@@ -5,6 +5,7 @@
 #include "platform/core/Redraw.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/WorkerPool.h"
 
 namespace gz {
 namespace {
@@ -26,24 +27,28 @@ void gather(Node& n, uint32_t layers, std::vector<Item>& out, size_t& tree) {
     for (size_t i = 0; i < n.childCount(); ++i) gather(*n.child(i), layers, out, tree);
 }
 
-// Premultiplied ARGB32 rows from the top to a straight-alpha RGBA picture (rows from the bottom).
-Ref<Picture> pictureOf(const uint32_t* frame, int width, int height) {
+// Premultiplied ARGB32 rows from the top to a straight-alpha RGBA picture (rows from the bottom),
+// in bands of rows on the compositor's workers. Not applied: what it is for decides whether it is drawn.
+Ref<Picture> pictureOf(const uint32_t* frame, int width, int height, WorkerPool& workers) {
     Ref<Picture> p = Picture::create(width, height, PixelFormat::RGBA8, false);
     auto& raw = p->rawMutable();
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = frame + static_cast<size_t>(height - 1 - y) * width;
-        uint8_t* out = raw.data() + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x, out += 4) {
-            const uint32_t v = row[x];
-            if (v >> 24 == 255) {  // most of a frame: no division
-                out[0] = uint8_t(v >> 16), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v), out[3] = 255;
-                continue;
+    const int bands = workers.size() * 2;
+    workers.run(bands, [&](int band) {
+        const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* row = frame + static_cast<size_t>(height - 1 - y) * width;
+            uint8_t* out = raw.data() + static_cast<size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x, out += 4) {
+                const uint32_t v = row[x];
+                if (v >> 24 == 255) {  // most of a frame: no division
+                    out[0] = uint8_t(v >> 16), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v), out[3] = 255;
+                    continue;
+                }
+                Color32 c = unpremultiply(v);
+                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
             }
-            Color32 c = unpremultiply(v);
-            out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
         }
-    }
-    p->apply();
+    });
     return p;
 }
 }  // namespace
@@ -112,16 +117,15 @@ void Renderer::renderFrame(Engine& engine) {
 
 Ref<Picture> Renderer::frameAsPicture() const {
     if (frame_.empty()) return {};
-    return pictureOf(frame_.data(), frameWidth_, frameHeight_);
+    Ref<Picture> p = pictureOf(frame_.data(), frameWidth_, frameHeight_, compositor_->workers());
+    p->apply();
+    return p;
 }
 
 Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers) {
     captured_.resize(static_cast<size_t>(width) * height);
     renderView(engine, camera, captured_.data(), width, height, layers);
-    Ref<Picture> p = pictureOf(captured_.data(), width, height);
-    // Kept only while capturing: a 1.5 x screen frame is 18 MB.
-    std::vector<uint32_t>().swap(captured_);
-    return p;
+    return pictureOf(captured_.data(), width, height, compositor_->workers());
 }
 
 }  // namespace gz

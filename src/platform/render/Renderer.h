@@ -50,7 +50,7 @@ private:
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
-    std::vector<uint32_t> captured_;
+    std::vector<uint32_t> captured_;  // kept for the next capture: exports come in runs
     uint64_t drawnMarks_ = 0;  // redraw::count() when the screen frame was last drawn
     const Camera* drawnCamera_ = nullptr;
     int drawnBands_ = 0;

@@ -20,12 +20,15 @@ inline const uint32_t* sourceRow(const Source& s, int y) {
     return reinterpret_cast<const uint32_t*>(s.bits + size_t(y) * s.strideBytes);
 }
 
-// Start of a row in 16.16 source coordinates: pixel centres, each product rounded as pixman does.
+// Start of a row in 16.16 source coordinates at pixel centres, as pixman transforms a point: the
+// whole-pixel parts of the products exactly, their fractions summed and rounded once.
 inline void startOf(const Source& s, int x, int y, uint32_t& fx, uint32_t& fy) {
-    auto partial = [](int32_t a, int64_t b) { return (int64_t(a) * b + 0x8000) >> 16; };
-    const int64_t vx = int64_t(x) * 65536 + 0x8000, vy = int64_t(y) * 65536 + 0x8000;
-    fx = uint32_t(partial(s.m[0][0], vx) + partial(s.m[0][1], vy) + partial(s.m[0][2], 65536));
-    fy = uint32_t(partial(s.m[1][0], vx) + partial(s.m[1][1], vy) + partial(s.m[1][2], 65536));
+    auto at = [x, y](const int32_t* m) {
+        const int64_t whole = int64_t(m[0]) * x + int64_t(m[1]) * y + m[2];
+        return uint32_t(whole + ((int64_t(m[0]) * 0x8000 + int64_t(m[1]) * 0x8000 + 0x8000) >> 16));
+    };
+    fx = at(s.m[0]);
+    fy = at(s.m[1]);
 }
 
 // Down each column first (top * (128 - wy) + bottom * wy), then across, truncating once.

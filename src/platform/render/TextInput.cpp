@@ -125,8 +125,10 @@ void TextInput::onFrame() {
         Camera* cam = Camera::main();
         auto* rect = node()->get<LayoutRect>();
         bool inside = cam && rect && rect->containsWorld(cam->screenToWorld(in.pointer).xy());
-        if (inside) focus();
-        else unfocus();
+        if (inside)
+            focus();
+        else
+            unfocus();
     }
     // The caret blinks: the frame changes when its phase does.
     const bool caretOn = focused_ && std::fmod(engine().time() - focusTime_, 1.0) < 0.5;

@@ -22,10 +22,10 @@ class TextLabel;
 class TextInput : public Drawable {
 public:
     std::string text;
-    Ref<TextLabel> textLabel;     // shows `text`; the node's own label when none is set
-    Ref<Node> placeholder;        // shown while `text` is empty
+    Ref<TextLabel> textLabel;  // shows `text`; the node's own label when none is set
+    Ref<Node> placeholder;     // shown while `text` is empty
     bool multiLine = true;
-    int characterLimit = 0;       // 0: no limit (in characters)
+    int characterLimit = 0;  // 0: no limit (in characters)
     Color caretColor = Color::white();
     bool endEditOnEnter = false;
     Event<std::string> onValueChanged;

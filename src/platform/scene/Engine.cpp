@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/input/PointerDispatch.h"
@@ -12,6 +13,9 @@ namespace gz {
 namespace {
 Engine* currentEngine = nullptr;
 }
+
+// Declared with Component; the engine a component runs in is the scene layer's to give.
+Engine& Component::engine() const { return *Engine::current(); }
 
 void Viewpoint::onActivate() { engine().registerView(this); }
 void Viewpoint::onDeactivate() { engine().unregisterView(this); }
@@ -61,7 +65,7 @@ void Engine::runStarts() {
         std::vector<Ref<Component>> batch;
         batch.swap(startQueue_);
         for (auto& c : batch)
-            if (c) c->runStart();
+            if (c) EngineAccess::runStart(*c);
     }
 }
 

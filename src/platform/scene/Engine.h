@@ -7,10 +7,12 @@
 //  2. a requested scene load happens (old nodes destroyed except kept ones, new ones created);
 //  3. onStart for every active component that has not started (also those activated by an onStart);
 //  4. pointer hooks (press, drag, end, enter, exit) to box colliders;
-//  5. onFrame of every active, enabled component, in tree order;
+//  5. onFrame of every component that is active, enabled and started when this phase begins, once
+//     each, in the tree order of that moment: hooks that move, add or destroy nodes change the
+//     next frame's list, not this one's (destroyed or deactivated ones are skipped at their turn);
 //  6. timed routines that are due;
 //  7. rendering of the main camera, then onAfterRender of the components on the camera's node;
-//  8. destroyed nodes and components are reclaimed.
+//  8. destroyed nodes, components and resources are reclaimed.
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "platform/scene/Instantiate.h"
 
+#include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
@@ -17,7 +18,7 @@ struct Copy {
         dst->transform.setLocalPosition(src.transform.localPosition());
         dst->transform.setLocalRotation(src.transform.localRotation());
         dst->transform.setLocalScale(src.transform.localScale());
-        dst->activeSelfForLoad(src.activeSelf());
+        EngineAccess::setActiveForLoad(*dst, src.activeSelf());
         for (auto& c : src.components()) {
             if (c->isDestroyed()) continue;
             const TypeDesc* t = c->type();
@@ -26,13 +27,13 @@ struct Copy {
                 continue;
             }
             auto copy = t->create();
-            copy->setEnabledForLoad(c->enabled());
+            EngineAccess::setEnabledForLoad(*copy, c->enabled());
             ctx.map[c.get()] = copy.get();
             components.emplace_back(c.get(), copy.get());
-            dst->attach(std::move(copy), false);
+            EngineAccess::attach(*dst, std::move(copy), false);
         }
         for (auto& ch : src.children())
-            if (!ch->isDestroyed()) dst->adoptChild(cloneNode(*ch));
+            if (!ch->isDestroyed()) EngineAccess::adoptChild(*dst, cloneNode(*ch));
         return dst;
     }
 };
@@ -47,15 +48,15 @@ Node* instantiate(const Node& original, Node* parent) {
         for (const FieldDesc* f : src->type()->allFields()) f->copy(*src, *dst, copy.ctx);
     Node* raw = root.get();
     Scene* scene = parent ? parent->scene() : original.scene();
-    if (parent) parent->adoptChild(std::move(root));
+    if (parent) EngineAccess::adoptChild(*parent, std::move(root));
     else scene->adoptRoot(std::move(root));
-    raw->refreshHierarchyActive(nullptr);
+    EngineAccess::refreshHierarchyActive(*raw);
     std::vector<Ref<Component>> refs;
     for (auto& [src, dst] : copy.components) refs.emplace_back(dst);
     for (auto& c : refs)
         if (c) c->onCreate();
     for (auto& c : refs)
-        if (c) c->syncActivation();
+        if (c) EngineAccess::syncActivation(*c);
     return raw;
 }
 

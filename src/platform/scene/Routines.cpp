@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Component.h"
+#include "platform/core/Redraw.h"
 
 namespace gz {
 
@@ -48,6 +49,7 @@ void Routines::run(double now) {
     std::vector<Id> due;
     for (auto& i : items_)
         if (i.due <= now + 1e-9) due.push_back(i.id);
+    if (!due.empty()) redraw::mark();  // routines animate fields directly
     for (Id id : due) {
         auto it = std::find_if(items_.begin(), items_.end(), [id](const Item& i) { return i.id == id; });
         if (it == items_.end() || dead(*it)) continue;

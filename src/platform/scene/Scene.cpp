@@ -6,6 +6,8 @@ namespace gz {
 
 Scene::~Scene() { clear(); }
 
+void Scene::queueStart(Component& component) { engine_.queueStart(&component); }
+
 Node* Scene::createNode(std::string nodeName) {
     auto n = std::make_unique<Node>(std::move(nodeName));
     Node* raw = n.get();
@@ -15,7 +17,7 @@ Node* Scene::createNode(std::string nodeName) {
 
 void Scene::adoptRoot(std::unique_ptr<Node> node) {
     node->parent_ = nullptr;
-    node->setSceneRecursive(this);
+    node->setHostRecursive(this);
     roots_.push_back(std::move(node));
     redraw::mark();
 }

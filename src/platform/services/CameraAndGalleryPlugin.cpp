@@ -28,21 +28,22 @@ const char* permissionName(Permission p) {
 
 // ---- queue and delivery -------------------------------------------------------------------------
 
-Permission CameraAndGalleryPlugin::takePicture(int maxSize, PathCallback callback) {
-    return request(Kind::Camera, maxSize, {}, {}, std::move(callback));
+Permission CameraAndGalleryPlugin::takePicture(int maxSize, PathCallback callback, UnavailableCallback onUnavailable) {
+    return request(Kind::Camera, maxSize, {}, {}, std::move(callback), std::move(onUnavailable));
 }
 
 Permission CameraAndGalleryPlugin::getImageFromGallery(const std::string& title, const std::string& mimeType,
-                                                       PathCallback callback) {
-    return request(Kind::Gallery, 0, title, mimeType, std::move(callback));
+                                                       PathCallback callback, UnavailableCallback onUnavailable) {
+    return request(Kind::Gallery, 0, title, mimeType, std::move(callback), std::move(onUnavailable));
 }
 
 Permission CameraAndGalleryPlugin::request(Kind kind, int maxSize, const std::string& title,
-                                           const std::string& mimeType, PathCallback callback) {
+                                           const std::string& mimeType, PathCallback callback,
+                                           UnavailableCallback onUnavailable) {
     const Permission permission = permissionFor(kind);
     if (permission == Permission::Denied) return permission;
     const Request r{nextId_++, kind, maxSize, title, mimeType};
-    pending_.emplace(r.id, std::move(callback));
+    pending_.emplace(r.id, Waiting{std::move(callback), std::move(onUnavailable)});
     if (!droppedFiles_.empty()) {
         std::string path = std::move(droppedFiles_.front());
         droppedFiles_.pop_front();
@@ -58,6 +59,13 @@ void CameraAndGalleryPlugin::complete(uint64_t id, std::optional<std::string> pa
     if (std::find(answeredIds_.begin(), answeredIds_.end(), id) != answeredIds_.end()) return;
     answeredIds_.push_back(id);
     arrived_.push_back({id, std::move(path), std::move(logLine)});
+}
+
+void CameraAndGalleryPlugin::unavailable(uint64_t id, std::string reason) {
+    std::lock_guard lock(mutex_);
+    if (std::find(answeredIds_.begin(), answeredIds_.end(), id) != answeredIds_.end()) return;
+    answeredIds_.push_back(id);
+    arrived_.push_back({id, std::nullopt, std::move(reason), true});
 }
 
 void CameraAndGalleryPlugin::pushDroppedFile(const std::string& path) {
@@ -79,7 +87,43 @@ void CameraAndGalleryPlugin::pushDroppedFile(const std::string& path) {
     abandon(*target);
 }
 
+CameraAndGalleryPlugin::~CameraAndGalleryPlugin() {
+    for (auto& [id, thread] : loaders_) thread.join();
+    for (const std::string& path : temporaries_) ::unlink(path.c_str());
+}
+
+void CameraAndGalleryPlugin::markTemporary(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    temporaries_.push_back(path);
+}
+
+void CameraAndGalleryPlugin::loadPicture(const std::string& path, int maxSize, PictureCallback callback) {
+    const uint64_t id = nextLoadId_++;
+    loading_.emplace(id, std::move(callback));
+    {
+        std::lock_guard lock(mutex_);
+        ++loadsRunning_;
+    }
+    loaders_.emplace(id, std::thread([this, id, path, maxSize] {
+        Result<RgbaImage> image = readImageFile(path, maxSize);
+        std::lock_guard lock(mutex_);
+        // The file has been read (or proved unreadable): a temporary one has served.
+        if (auto t = std::find(temporaries_.begin(), temporaries_.end(), path); t != temporaries_.end()) {
+            ::unlink(path.c_str());
+            temporaries_.erase(t);
+        }
+        loaded_.push_back({id, path, std::move(image)});
+        --loadsRunning_;
+        loadFinished_.notify_all();
+    }));
+}
+
 size_t CameraAndGalleryPlugin::pump() {
+    size_t delivered = deliverAnswers();
+    return delivered + deliverLoads();
+}
+
+size_t CameraAndGalleryPlugin::deliverAnswers() {
     std::vector<Answer> answers;
     {
         std::lock_guard lock(mutex_);
@@ -94,11 +138,43 @@ size_t CameraAndGalleryPlugin::pump() {
             std::erase(answeredIds_, a.id);
         }
         if (it == pending_.end()) continue;
-        PathCallback callback = std::move(it->second);
+        Waiting waiting = std::move(it->second);
         pending_.erase(it);
         ++delivered;
         // A callback may start the next request; nothing here refers to the queue any more.
-        if (callback) callback(std::move(a.path));
+        if (a.unavailable && waiting.unavailable) waiting.unavailable(a.logLine);
+        else if (waiting.path) waiting.path(std::move(a.path));
+    }
+    return delivered;
+}
+
+size_t CameraAndGalleryPlugin::deliverLoads() {
+    {
+        std::unique_lock lock(mutex_);
+        if (awaitLoads) loadFinished_.wait(lock, [this] { return loadsRunning_ == 0; });
+        for (Loaded& l : loaded_) finished_.emplace(l.id, std::move(l));
+        loaded_.clear();
+    }
+    // In the order they were asked for: a small file that finishes first waits for a large one
+    // asked for before it.
+    size_t delivered = 0;
+    while (!loading_.empty()) {
+        auto done = finished_.find(loading_.begin()->first);
+        if (done == finished_.end()) break;
+        Loaded l = std::move(done->second);
+        finished_.erase(done);
+        if (auto t = loaders_.find(l.id); t != loaders_.end()) {
+            t->second.join();
+            loaders_.erase(t);
+        }
+        PictureCallback callback = std::move(loading_.begin()->second);
+        loading_.erase(loading_.begin());
+        Ref<Picture> picture;
+        if (!l.image) Log::line("Cannot load image " + l.path + ": " + l.image.reason());
+        else picture = pictureFromImage(std::move(*l.image));
+        ++delivered;
+        // The callback may ask for the next load; the queue is consistent by now.
+        if (callback) callback(picture);
     }
     return delivered;
 }
@@ -119,9 +195,12 @@ std::string trimNewlines(std::string s) {
     return s;
 }
 
+bool asksForImage(const std::string& mimeType) { return mimeType.empty() || mimeType.rfind("image/", 0) == 0; }
+
 // Whatever image type the phone asks for, the desktop offers every kind the importer reads.
 std::string patternsFor(const std::string& mimeType) {
-    if (mimeType.empty() || mimeType.rfind("image/", 0) == 0) return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP";
+    if (asksForImage(mimeType))
+        return "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF";
     return "*";
 }
 
@@ -131,6 +210,11 @@ std::string temporaryDirectory() {
 }
 
 }  // namespace
+
+std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType) {
+    if (asksForImage(mimeType)) return "Select an image: PNG, JPEG or WebP";
+    return requestedTitle.empty() ? "Select a file" : requestedTitle;
+}
 
 DesktopCameraAndGalleryPlugin::DesktopCameraAndGalleryPlugin() = default;
 
@@ -160,6 +244,11 @@ void DesktopCameraAndGalleryPlugin::reapFinished() {
 
 void DesktopCameraAndGalleryPlugin::begin(const Request& request) {
     reapFinished();
+    // Known at once, so the answer arrives at the next frame rather than whenever a worker runs.
+    if (request.kind == Kind::Gallery && !findExecutable("zenity") && !findExecutable("kdialog")) {
+        unavailable(request.id, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        return;
+    }
     auto job = std::make_unique<Job>();
     job->id = request.id;
     Job& j = *job;
@@ -182,7 +271,7 @@ void DesktopCameraAndGalleryPlugin::abandon(uint64_t id) {
 }
 
 void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request) {
-    const std::string title = request.title.empty() ? "Select an image" : request.title;
+    const std::string title = desktopChooserTitle(request.title, request.mimeType);
     const std::string patterns = patternsFor(request.mimeType);
     std::vector<std::string> argv;
     if (findExecutable("zenity")) {
@@ -191,12 +280,12 @@ void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request)
     } else if (findExecutable("kdialog")) {
         argv = {"kdialog", "--title", title, "--getopenfilename", homeDirectory(), patterns + "|Images"};
     } else {
-        complete(job.id, std::nullopt, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        unavailable(job.id, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
         return;
     }
     auto result = runAndCapture(argv, &job.pid);
     if (!result) {
-        complete(job.id, std::nullopt, "File chooser failed: " + result.reason());
+        unavailable(job.id, "File chooser failed: " + result.reason());
         return;
     }
     std::string path = trimNewlines(result->standardOutput);
@@ -208,12 +297,12 @@ void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request)
 void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
     auto devices = listV4l2Devices();
     if (devices.empty()) {
-        complete(job.id, std::nullopt, "No camera found; nothing was taken");
+        unavailable(job.id, "No camera found; nothing was taken");
         return;
     }
     V4l2Stream stream;
     if (auto opened = stream.open(devices.front().path); !opened) {
-        complete(job.id, std::nullopt, "Cannot start the camera: " + opened.reason());
+        unavailable(job.id, "Cannot start the camera: " + opened.reason());
         return;
     }
     RgbaImage frame;
@@ -226,7 +315,7 @@ void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
     }
     stream.close();
     if (!got) {
-        complete(job.id, std::nullopt, "The camera gave no picture: " + error);
+        unavailable(job.id, "The camera gave no picture: " + error);
         return;
     }
     auto jpeg = encodeJpeg(frame, 92);
@@ -246,6 +335,7 @@ void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
         complete(job.id, std::nullopt, "Cannot save the camera picture: " + written.reason());
         return;
     }
+    markTemporary(path);
     complete(job.id, path);
 }
 
@@ -253,6 +343,14 @@ void DesktopCameraAndGalleryPlugin::runCamera(Job& job) {
 
 void ScriptedCameraAndGalleryPlugin::begin(const Request& request) {
     calls.push_back({request.kind == Kind::Camera, request.maxSize, request.title, request.mimeType});
+    if (request.kind == Kind::Camera && cameraMissing) {
+        unavailable(request.id, "No camera found; nothing was taken");
+        return;
+    }
+    if (request.kind == Kind::Gallery && chooserMissing) {
+        unavailable(request.id, "No file chooser found (install zenity or kdialog, or drop a file on the window)");
+        return;
+    }
     if (answers.empty()) {
         waiting_.push_back(request.id);
         return;

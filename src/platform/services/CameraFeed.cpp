@@ -15,8 +15,12 @@ struct CameraFeed::Source {
 };
 
 struct CameraFeed::SyntheticSource : Source {
-    explicit SyntheticSource(int index) : index(index) {}
+    SyntheticSource(int index, int silentUpdates) : index(index), silent(silentUpdates) {}
     bool next(RgbaImage& frame) override {
+        if (silent > 0) {
+            --silent;
+            return false;
+        }
         if (frame.width != kSyntheticWidth || frame.height != kSyntheticHeight)
             frame = RgbaImage(kSyntheticWidth, kSyntheticHeight);
         for (int row = 0; row < kSyntheticHeight; ++row) {
@@ -34,6 +38,7 @@ struct CameraFeed::SyntheticSource : Source {
         return true;
     }
     int index;
+    int silent;
     int count = 0;
 };
 
@@ -56,7 +61,7 @@ Color32 CameraFeed::syntheticPixel(int cameraIndex, int x, int y, int frame) {
             static_cast<uint8_t>((cameraIndex * 128) & 255), 255};
 }
 
-CameraFeed::CameraFeed(bool synthetic) : synthetic_(synthetic) {
+CameraFeed::CameraFeed(bool synthetic, int silentUpdates) : synthetic_(synthetic), silentUpdates_(silentUpdates) {
     if (!synthetic_) {
         for (const auto& d : listV4l2Devices()) {
             names_.push_back(d.name);
@@ -87,7 +92,7 @@ bool CameraFeed::start(const std::string& name) {
     }
     const size_t index = static_cast<size_t>(it - names_.begin());
     if (synthetic_) {
-        source_ = std::make_unique<SyntheticSource>(static_cast<int>(index));
+        source_ = std::make_unique<SyntheticSource>(static_cast<int>(index), silentUpdates_);
     } else {
         auto v4l2 = std::make_unique<V4l2Source>();
         if (auto opened = v4l2->stream.open(devicePaths_[index]); !opened) {

@@ -27,8 +27,9 @@ public:
     static Color32 syntheticPixel(int cameraIndex, int x, int y, int frame);
 
     // `synthetic` picks the synthetic cameras; otherwise the V4L2 devices, falling back to the
-    // synthetic ones when none exists.
-    explicit CameraFeed(bool synthetic);
+    // synthetic ones when none exists. A synthetic camera delivers nothing for its first
+    // `silentUpdates` updates after a start, as a real device takes a moment to send a frame.
+    explicit CameraFeed(bool synthetic, int silentUpdates = 0);
     ~CameraFeed();
     CameraFeed(const CameraFeed&) = delete;
     CameraFeed& operator=(const CameraFeed&) = delete;
@@ -60,6 +61,7 @@ private:
     void refreshPicture();
 
     bool synthetic_;
+    int silentUpdates_ = 0;
     std::vector<std::string> names_;
     std::vector<std::string> devicePaths_;  // parallel to names_ for V4L2
     std::unique_ptr<Source> source_;

@@ -171,7 +171,9 @@ Result<std::string> writeNewFileAtomically(const std::string& dir, const std::fu
 }
 
 Result<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO (or a link to one) is opened at once and refused below instead of
+    // waiting for a writer for ever; regular files read the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errnoError("cannot open", path, errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

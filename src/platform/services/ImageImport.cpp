@@ -1,6 +1,7 @@
 #include "platform/services/ImageImport.h"
 
 #include <libexif/exif-data.h>
+#include <libheif/heif.h>
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
@@ -132,6 +133,59 @@ Result<RgbaImage> decodeWebP(std::span<const uint8_t> bytes, int maxSize) {
     return img;
 }
 
+struct HeifContextDeleter {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HeifHandleDeleter {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct HeifImageDeleter {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+
+// HEIC, HEIF and AVIF: the primary image, turned and mirrored as the file's own properties say (an
+// EXIF orientation inside the file is not applied on top: it describes the same turn).
+Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize) {
+    std::unique_ptr<heif_context, HeifContextDeleter> ctx(heif_context_alloc());
+    if (!ctx) return IoError{"cannot start the HEIF decoder"};
+    heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), bytes.data(), bytes.size(), nullptr);
+    if (err.code != heif_error_Ok) return IoError{std::string("broken HEIF image: ") + err.message};
+    heif_image_handle* rawHandle = nullptr;
+    err = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
+    std::unique_ptr<heif_image_handle, HeifHandleDeleter> handle(rawHandle);
+    if (err.code != heif_error_Ok) return IoError{std::string("broken HEIF image: ") + err.message};
+    const int64_t w = heif_image_handle_get_width(handle.get()), h = heif_image_handle_get_height(handle.get());
+    if (w <= 0 || h <= 0) return IoError{"HEIF image without a size"};
+    if (w * h > kMaxImportPixels) return tooLarge(w, h);
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    heif_image* rawImage = nullptr;
+    err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    std::unique_ptr<heif_image, HeifImageDeleter> image(rawImage);
+    if (err.code != heif_error_Ok) return IoError{std::string("broken HEIF image: ") + err.message};
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0) return IoError{"broken HEIF image: no pixels"};
+    int targetW, targetH;
+    fitWithin(width, height, maxSize, targetW, targetH);
+    AreaDownscaler downscaler(width, height, targetW, targetH, alpha);
+    std::vector<uint8_t> row(alpha ? 0 : size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = plane + size_t(y) * stride;
+        if (!alpha) {
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(&row[size_t(x) * 4], src + size_t(x) * 3, 3);
+                row[size_t(x) * 4 + 3] = 255;
+            }
+            src = row.data();
+        }
+        downscaler.addRow(src);
+    }
+    return downscaler.finish();
+}
+
 // PNG rows go one at a time from the decoder into the area downscale, so a large file never exists
 // as a whole image in memory.
 Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize) {
@@ -153,8 +207,9 @@ Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize) {
     return downscaler.finish();
 }
 
-// The decoded image (rows from the top) becomes the picture's store, its rows turned in place.
-Ref<Picture> toPicture(RgbaImage&& img, bool mipmaps) {
+}  // namespace
+
+Ref<Picture> pictureFromImage(RgbaImage&& img, bool mipmaps) {
     const size_t stride = size_t(img.width) * 4;
     std::vector<uint8_t> swap(stride);
     for (int top = 0, bottom = img.height - 1; top < bottom; ++top, --bottom) {
@@ -166,6 +221,8 @@ Ref<Picture> toPicture(RgbaImage&& img, bool mipmaps) {
     if (picture) picture->apply();
     return picture;
 }
+
+namespace {
 
 Ref<Picture> fail(const std::string& label, const std::string& reason) {
     Log::line("Cannot load image " + label + ": " + reason);
@@ -180,6 +237,16 @@ ImageKind sniffImageKind(std::span<const uint8_t> b) {
     if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0) return ImageKind::Png;
     if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0)
         return ImageKind::WebP;
+    // An ISO base media file whose ftyp box names a HEIF or AVIF brand, as major or compatible brand.
+    if (b.size() >= 16 && std::memcmp(b.data() + 4, "ftyp", 4) == 0) {
+        static const char* const brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm",
+                                             "hevs", "mif1", "msf1", "avif", "avis"};
+        const size_t boxEnd = std::min<size_t>(b.size(), (size_t(b[0]) << 24) | (size_t(b[1]) << 16) |
+                                                             (size_t(b[2]) << 8) | b[3]);
+        for (size_t at = 8; at + 4 <= boxEnd; at += at == 8 ? 8 : 4)  // major brand, minor version, compatible
+            for (const char* brand : brands)
+                if (std::memcmp(b.data() + at, brand, 4) == 0) return ImageKind::Heif;
+    }
     return ImageKind::Unknown;
 }
 
@@ -188,24 +255,33 @@ Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize) {
         case ImageKind::Jpeg: return decodeJpeg(bytes, maxSize);
         case ImageKind::WebP: return decodeWebP(bytes, maxSize);
         case ImageKind::Png: return decodePng(bytes, maxSize);
+        case ImageKind::Heif: return decodeHeif(bytes, maxSize);
         case ImageKind::Unknown: break;
     }
-    return IoError{bytes.empty() ? "empty file" : "not a JPEG, PNG or WebP image"};
+    return IoError{bytes.empty() ? "empty file" : "not a JPEG, PNG, WebP, HEIC or AVIF image"};
 }
 
 Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, const std::string& label, bool mipmaps) {
     auto img = decodeImage(bytes, maxSize);
     if (!img) return fail(label, img.reason());
-    Ref<Picture> picture = toPicture(std::move(*img), mipmaps);
+    Ref<Picture> picture = pictureFromImage(std::move(*img), mipmaps);
     if (!picture) return fail(label, "out of memory");
     return picture;
 }
 
-Ref<Picture> loadImage(const std::string& path, int maxSize, bool mipmaps) {
-    if (path.empty()) return fail("\"\"", "no path given");
+Result<RgbaImage> readImageFile(const std::string& path, int maxSize) {
+    if (path.empty()) return IoError{"no path given"};
     auto bytes = readWholeFile(path, kMaxImportFileBytes);
-    if (!bytes) return fail(path, bytes.reason());
-    return loadImageFromBytes(*bytes, maxSize, path, mipmaps);
+    if (!bytes) return bytes.error();
+    return decodeImage(*bytes, maxSize);
+}
+
+Ref<Picture> loadImage(const std::string& path, int maxSize, bool mipmaps) {
+    auto img = readImageFile(path, maxSize);
+    if (!img) return fail(path.empty() ? "\"\"" : path, img.reason());
+    Ref<Picture> picture = pictureFromImage(std::move(*img), mipmaps);
+    if (!picture) return fail(path, "out of memory");
+    return picture;
 }
 
 Result<std::vector<uint8_t>> encodeJpeg(const RgbaImage& image, int quality) {

@@ -2,7 +2,8 @@
 // Photo import: a file becomes a picture no larger than a given size on its longer side.
 //
 // The kind is told by the file's first bytes, never by its name: JPEG (decoded with DCT-domain scaling
-// close to the target, EXIF orientation applied), PNG (any colour type and depth) and WebP. Larger
+// close to the target, EXIF orientation applied), PNG (any colour type and depth), WebP, and HEIC,
+// HEIF and AVIF (the primary image, turned as the file's own properties say). Larger
 // images are reduced by area averaging with the aspect kept; smaller ones keep their size. Images
 // whose header declares more than kMaxImportPixels are refused before any pixel is decoded. Every
 // failure gives none and exactly one log line with the reason.
@@ -20,7 +21,7 @@ namespace gz {
 
 constexpr int64_t kMaxImportPixels = 100'000'000;
 
-enum class ImageKind { Unknown, Jpeg, Png, WebP };
+enum class ImageKind { Unknown, Jpeg, Png, WebP, Heif };
 ImageKind sniffImageKind(std::span<const uint8_t> bytes);
 
 // RGBA8, rows from the bottom, applied. maxSize <= 0 keeps the full size.
@@ -31,6 +32,12 @@ Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, con
 
 // The decoding step alone (rows from the top), for callers that want the pixels without a picture.
 Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize);
+// Reading (a regular file only, never waiting on a pipe) and decoding, without logging or touching
+// engine state, so that it runs on any thread.
+Result<RgbaImage> readImageFile(const std::string& path, int maxSize);
+// The picture a decoded image becomes (on the main thread): its buffer taken over, rows turned in
+// place, applied. None when the image is empty.
+Ref<Picture> pictureFromImage(RgbaImage&& image, bool mipmaps = true);
 
 // JPEG bytes of an RGBA image (alpha dropped), for camera shots.
 Result<std::vector<uint8_t>> encodeJpeg(const RgbaImage& image, int quality = 90);

@@ -76,7 +76,8 @@ Result<ServiceOptions> ServiceOptions::fromCommandLine(const std::vector<std::st
     return o;
 }
 
-std::unique_ptr<CameraFeed> Services::makeCameraFeed() const { return std::make_unique<CameraFeed>(syntheticCameras); }
+std::unique_ptr<CameraFeed> Services::makeCameraFeed() const { return std::make_unique<CameraFeed>(syntheticCameras, syntheticSilentUpdates);
+}
 
 Services Services::makeDesktop(const ServiceOptions& options) {
     Services s;

@@ -44,6 +44,8 @@ struct Services {
     std::unique_ptr<UrlOpener> urls;
     std::unique_ptr<Permissions> permissions;
     bool syntheticCameras = false;
+    // Updates a synthetic camera stays without a frame after it starts (tests of late first frames).
+    int syntheticSilentUpdates = 0;
 
     // A new feed over the machine's cameras (or the synthetic ones when set or when there is none).
     std::unique_ptr<CameraFeed> makeCameraFeed() const;

@@ -57,9 +57,10 @@ public:
 
     InputBuilder& input() { return input_; }
     int framesRun() const { return framesRun_; }
+    // One SDL event into the input of the next frame (the loop feeds every event through here).
+    void handle(const SDL_Event& e);
 
 private:
-    void handle(const SDL_Event& e);
     void handleKey(const SDL_Event& e, bool down);
     void handleFinger(const SDL_Event& e);
     void handleWheel(const SDL_Event& e);

@@ -1,6 +1,7 @@
 #include "platform/shell/HeadlessShell.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,13 @@ namespace gz {
 HeadlessShell::HeadlessShell(Engine& engine) : engine_(engine) {}
 
 void HeadlessShell::step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_.frame(input_.next());
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        engine_.frame(input_.next());
+        if (frameTimes)
+            frameTimes->push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void HeadlessShell::press(const Vec2& p) { input_.pointerPress(p); }

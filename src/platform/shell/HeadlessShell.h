@@ -51,6 +51,9 @@ public:
     Ref<Picture> grabFrame();
     bool screenshot(const std::string& pngPath);
 
+    // When set, the wall time of every frame stepped, in milliseconds, is appended here.
+    std::vector<double>* frameTimes = nullptr;
+
     // Runs an input script; each error names its line. Returns false on the first error.
     bool runScript(const std::string& file, std::vector<std::string>& errors);
     bool runScriptText(const std::string& text, const std::string& label, std::vector<std::string>& errors);

@@ -422,5 +422,48 @@ TEST_F(CompositorTest, UnusableGeometryIsDroppedAndTheRestDraws) {
         }
 }
 
+TEST_F(CompositorTest, TintedCopiesFollowPartialApplies) {
+    Ref<Picture> p = picture(37, 23, [](int x, int y) {
+        return Color32(uint8_t(x * 7), uint8_t(y * 11), uint8_t((x * y) & 0xff), uint8_t(100 + x + y));
+    });
+    auto ops = [&] {
+        DrawOp plain = imageOp(*p, translate(2, 3));
+        plain.tint = Color(1, 0.5f, 0.25f, 1);
+        DrawOp part = imageOp(*p, rotateAbout(20, {18, 11}, {30, 30}));
+        part.sourceRect = {5, 4, 20, 12};
+        part.tint = Color(0.3f, 1, 0.6f, 0.9f);
+        return std::vector<DrawOp>{plain, part};
+    };
+    render(64, 64, Color::black(), ops());
+    // Brush dabs: each changes pixels in its rectangle and applies only that.
+    const PixelRect dabs[] = {{3, 2, 5, 4}, {30, 18, 7, 5}, {0, 0, 37, 1}, {10, 9, 1, 1}, {20, 5, 9, 9}};
+    for (const PixelRect& r : dabs) {
+        for (int y = r.y; y < r.yMax(); ++y)
+            for (int x = r.x; x < r.xMax(); ++x) p->setPixel32(x, y, Color32(250, uint8_t(x * 9), 40, 230));
+        p->apply(r);
+        const Frame kept = render(64, 64, Color::black(), ops());
+        Compositor fresh(1);
+        Frame reference(64, 64);
+        fresh.render(reference.pixels.data(), 64, 64, 64 * 4, Color::black(), ops());
+        EXPECT_EQ(kept.pixels, reference.pixels) << "after applying " << r.x << "," << r.y << " " << r.width << "x"
+                                                 << r.height;
+    }
+}
+
+TEST_F(CompositorTest, SingleChannelPicturesDrawAsCoverageOfTheTint) {
+    Ref<Picture> mask = Picture::create(4, 1, PixelFormat::A8);
+    const uint8_t values[] = {0, 64, 200, 255};
+    for (int x = 0; x < 4; ++x) mask->setPixel32(x, 0, Color32(0, 0, 0, values[x]));
+    mask->apply();
+    for (BlendMode mode : {BlendMode::Over, BlendMode::Coverage}) {
+        DrawOp op = imageOp(*mask, translate(0, 0));
+        op.tint = Color(1, 0, 0, 1);
+        op.blend = mode;
+        const Frame f = render(4, 1, Color::black(), {op});
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(f.at(x, 0), 0xff000000u | uint32_t(values[x]) << 16) << "shader " << int(mode) << ", pixel " << x;
+    }
+}
+
 }  // namespace
 }  // namespace gz

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "platform/input/PointerDispatch.h"
@@ -87,12 +89,23 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
     }
 }
 
-// The app's own scenes, tapped around: whatever their components do, what is shown is current.
+// Every scene of the app, tapped and dragged around: whatever their components do, what is shown is
+// current.
 TEST_F(IdleFrame, ReusedFramesOfTheAppScenesAreNeverStale) {
-    for (const char* scene : {"Start", "MainMenu", "PictureSource", "dev/demo", "dev/toolkit"}) {
+    const std::filesystem::path dir = std::string(GRAMZEL_SOURCE_DIR) + "/scenes";
+    std::vector<std::string> scenes;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string rel = std::filesystem::relative(e.path(), dir).replace_extension().string();
+        if (e.path().extension() == ".json" && rel.rfind("prefabs", 0) != 0) scenes.push_back(rel);
+    }
+    std::sort(scenes.begin(), scenes.end());
+    ASSERT_GE(scenes.size(), 5u);
+    for (const std::string& scene : scenes) {
         loadScene(scene);
-        for (int i = 0; i < 80; ++i) {
-            if (i % 9 == 4) shell->tap({float(15 + (i * 37) % 90), float(20 + (i * 53) % 160)});
+        for (int i = 0; i < 90; ++i) {
+            const Vec2 at{float(15 + (i * 37) % 90), float(20 + (i * 53) % 160)};
+            if (i % 9 == 4) shell->tap(at);
+            if (i % 30 == 20) shell->drag(at, at + Vec2{20, -30}, 4);
             step();
             ASSERT_TRUE(matchesFreshFrame()) << scene << ", frame " << i;
         }

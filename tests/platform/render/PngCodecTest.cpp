@@ -112,8 +112,8 @@ TEST_F(PngCodec, InterlacedPassesLandOnTheirPixels) {
 }
 
 TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
-    // Files from an independent writer (every filter, several colour types) and our own, whose
-    // compressed data spans several chunks.
+    // Files from an independent writer (every filter, several colour types), our own, and one whose
+    // compressed data is spread over many small chunks.
     uint32_t seed = 1;
     auto noise = [&seed](size_t n, bool smooth) {
         std::vector<uint8_t> v(n);
@@ -128,6 +128,11 @@ TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
         writePng(61, 40, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, noise(61 * 40 * 4, true)),
         writePng(33, 17, SPNG_COLOR_TYPE_TRUECOLOR, 8, noise(33 * 17 * 3, true)),
         writePng(50, 9, SPNG_COLOR_TYPE_GRAYSCALE, 8, noise(50 * 9, false)),
+        [&noise] {
+            HandPng png{90, 40, 8, 0, 0, noise(40 * 91, true), 100, {}};
+            for (int y = 0; y < 40; ++y) png.inflated[size_t(y) * 91] = uint8_t(y % 5);  // every filter
+            return png.bytes();
+        }(),
         big->encodePng(),
     };
     for (size_t i = 0; i < files.size(); ++i) {

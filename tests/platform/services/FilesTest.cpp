@@ -171,6 +171,16 @@ TEST(Gallery, HandsOnEverySavedPictureByItsFinalName) {
                                                dir.path() + "/Pictures/Gramzel/a (2).png"}));
 }
 
+TEST(Gallery, AFreeNameKeepsTheExtensionLast) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"20240131235959.png", "20240131235959 (2).png"}, {"a.b.png", "a.b (2).png"},
+        {".hidden", ".hidden (2)"}, {"plain", "plain (2)"}};
+    for (auto [name, second] : cases) {
+        EXPECT_EQ(Gallery::numberedName(name, 1), name);
+        EXPECT_EQ(Gallery::numberedName(name, 2), second);
+    }
+}
+
 TEST(Gallery, FindsThePicturesFolderLikeTheDesktopDoes) {
     test::TempDir home;
     test::ScopedEnv homeEnv("HOME", home.path());

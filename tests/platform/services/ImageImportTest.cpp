@@ -1,6 +1,7 @@
 #include "platform/services/ImageImport.h"
 
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <spng.h>
 #include <turbojpeg.h>
 #include <webp/encode.h>
@@ -113,6 +114,57 @@ std::vector<uint8_t> webpOf(const RgbaImage& img) {
     return bytes;
 }
 
+// HEIC or AVIF made by Debian's heif-enc from a PNG of the image; empty when the tool failed.
+std::vector<uint8_t> heifEncOf(const RgbaImage& img, bool avif) {
+    test::TempDir tmp;
+    const std::string png = tmp / "in.png", out = tmp / (avif ? "out.avif" : "out.heic");
+    const std::vector<uint8_t> bytes = pngOf({img.width, img.height, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, img.pixels, {}});
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string command = "heif-enc -q 90 --no-alpha " + std::string(avif ? "-A " : "") + "-o " + out + " " + png +
+                                " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (heif-enc comes with libheif-examples)";
+    std::ifstream in(out, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A HEIC whose irot/imir properties say how to turn the stored image, with an EXIF block that says
+// the same turn again. heif-enc writes no such properties, so libheif's encoder makes it.
+std::vector<uint8_t> heicTurnedByItsProperties(const RgbaImage& img, heif_orientation orientation, uint16_t exif) {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* image = nullptr;
+    heif_image_create(img.width, img.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, img.width, img.height, 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) std::memcpy(plane + y * stride + x * 3, img.row(y) + x * 4, 3);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = orientation;
+    heif_image_handle* handle = nullptr;
+    EXPECT_EQ(heif_context_encode_image(ctx, image, encoder, options, &handle).code, heif_error_Ok);
+    const std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                                       uint8_t(exif), 0, 0, 0, 0, 0, 0, 0};
+    heif_context_add_exif_metadata(ctx, handle, tiff.data(), int(tiff.size()));
+    std::vector<uint8_t> out;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* user) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(user);
+        bytes->insert(bytes->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    heif_context_write(ctx, &writer, &out);
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return out;
+}
+
 // Quadrants of the stored image: red top-left, green top-right, blue bottom-left, white bottom-right.
 Color32 quadrants(int x, int y, int w, int h) {
     bool right = x >= w / 2, bottom = y >= h / 2;
@@ -205,6 +257,14 @@ TEST_F(ImageImport, LoadsEachKindAtTheRightSizeAndOrientation) {
          {{10, 190, red}, {290, 190, green}, {10, 10, blue}, {290, 10, white}}, 0},
         {"WebP, reduced", [&] { return webpOf(quad(2000, 1000)); }, 1024, 1024, 512,
          {{10, 500, red}, {1000, 500, green}, {10, 10, blue}, {1000, 10, white}}, 0},
+        {"HEIC from heif-enc", [&] { return heifEncOf(quad(128, 96), false); }, 1024, 128, 96,
+         {{16, 80, red}, {112, 80, green}, {16, 16, blue}, {112, 16, white}}, 12},
+        {"AVIF from heif-enc, reduced", [&] { return heifEncOf(quad(1600, 800), true); }, 1024, 1024, 512,
+         {{100, 400, red}, {900, 400, green}, {100, 100, blue}, {900, 100, white}}, 12},
+        {"HEIC turned by its own properties, once", [&] {
+             return heicTurnedByItsProperties(quad(128, 64), heif_orientation_rotate_90_cw, 6);
+         },
+         1024, 64, 128, {{16, 112, blue}, {48, 112, red}, {16, 16, white}, {48, 16, green}}, 12},
         {"PNG named .jpg is still a PNG",
          [&] {
              PngSpec s{10, 10, SPNG_COLOR_TYPE_TRUECOLOR, 8, std::vector<uint8_t>(300, 33), {}};
@@ -251,6 +311,8 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
     for (int i = 16; i < 24; ++i) widestPng[i] = 0xff;
     auto truncatedPng = pngOf({64, 64, SPNG_COLOR_TYPE_GRAYSCALE, 8, std::vector<uint8_t>(4096, 7), {}});
     truncatedPng.resize(truncatedPng.size() - 30);
+    auto truncatedHeic = heifEncOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x * 4), 0, 0}; }), false);
+    truncatedHeic.resize(truncatedHeic.size() * 2 / 3);
     auto truncatedWebp = webpOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x * 4), 0, 0}; }));
     truncatedWebp.resize(truncatedWebp.size() / 2);
     const std::string text = "just some text, not an image";
@@ -263,13 +325,14 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
     const std::vector<Case> cases = {
         {"missing file", std::nullopt, "cannot open"},
         {"empty file", std::vector<uint8_t>{}, "empty file"},
-        {"unknown kind", std::vector<uint8_t>(text.begin(), text.end()), "not a JPEG, PNG or WebP"},
+        {"unknown kind", std::vector<uint8_t>(text.begin(), text.end()), "not a JPEG, PNG, WebP, HEIC or AVIF"},
         {"truncated JPEG", truncated, "broken JPEG"},
         {"20000x20000 JPEG header", hugeJpeg, "too large"},
         {"20000x20000 PNG header", hugePng, "too large"},
         {"4294967295x4294967295 PNG header", widestPng, "4294967295x4294967295 pixels is too large"},
         {"truncated PNG", truncatedPng, "PNG"},
         {"truncated WebP", truncatedWebp, "WebP"},
+        {"truncated HEIC", truncatedHeic, "broken HEIF image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
