@@ -1,6 +1,7 @@
 // Serves a folder on 127.0.0.1 only, cross-origin isolated (COOP/COEP), compressed for clients
-// that accept gzip, as a static host would. Usage: node serve.mjs DIR [PORT]; PORT 0 picks a free
-// one. Prints "serving http://127.0.0.1:PORT/" once listening.
+// that accept gzip and revalidated by ETag, as a static host would. Usage: node serve.mjs DIR
+// [PORT]; PORT 0 picks a free one. Prints "serving http://127.0.0.1:PORT/" once listening. The
+// server counts the body bytes it sent (server.sentBytes), for measuring a visit.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -28,7 +29,10 @@ export function serve(dir, port = 0) {
     const file = normalize(join(root, path));
     if (file !== root && !file.startsWith(root + sep)) { res.writeHead(403, headers); res.end(); return; }
     try {
-      if (!(await stat(file)).isFile()) throw new Error('not a file');
+      const st = await stat(file);
+      if (!st.isFile()) throw new Error('not a file');
+      headers.ETag = `"${st.size}-${Math.floor(st.mtimeMs)}"`;
+      if (req.headers['if-none-match'] === headers.ETag) { res.writeHead(304, headers); res.end(); return; }
       let body = await readFile(file);
       const ext = extname(file);
       headers['Content-Type'] = types[ext] || 'application/octet-stream';
@@ -40,12 +44,14 @@ export function serve(dir, port = 0) {
       }
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
+      if (req.method !== 'HEAD') server.sentBytes += body.length;
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch {
       res.writeHead(404, headers);
       res.end('not found');
     }
   });
+  server.sentBytes = 0;
   return new Promise(done => server.listen(port, '127.0.0.1', () => done(server)));
 }
 

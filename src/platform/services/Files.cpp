@@ -114,8 +114,8 @@ void syncDirectory(const std::string& dir) {
 
 // Moves `tmp` to `path` unless something is there already; errno is EEXIST when it was taken.
 // Filesystems without the no-replace rename get the same guarantee from a hard link. One without
-// hard links either (the browser's in-memory one, whose program is its only writer) is looked at
-// before the rename.
+// hard links either (the browser's, whose program is its only writer) is looked at before the
+// rename; a real fault (no space, no access) fails the rename too and is reported by its errno.
 bool publishWithoutReplacing(const std::string& tmp, const std::string& path) {
 #if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -125,7 +125,7 @@ bool publishWithoutReplacing(const std::string& tmp, const std::string& path) {
         ::unlink(tmp.c_str());
         return true;
     }
-    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (errno == EEXIST) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         errno = EEXIST;

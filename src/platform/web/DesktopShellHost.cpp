@@ -50,6 +50,13 @@ EM_JS(void, gzPageStart, (), {
   window.addEventListener('mouseup', focusIfWanted, true);
 });
 
+// The page keeps the time of its last 1000 steps (ms) for anyone measuring it (Module.gzPage.frameMs).
+EM_JS(void, gzPageFrameTime, (double ms), {
+  const t = Module.gzPage.frameMs || (Module.gzPage.frameMs = []);
+  t.push(ms);
+  if (t.length > 1000) t.shift();
+});
+
 EM_JS(int, gzPageTakeBack, (), { const p = Module.gzPage; const n = p.back; p.back = 0; return n; });
 
 EM_JS(void, gzPageWantsKeyboard, (int wants), {
@@ -104,7 +111,10 @@ void pageInput(PageLoop& loop) {
 void pageFrame(void* arg) {
     auto& loop = *static_cast<PageLoop*>(arg);
     pageInput(loop);
-    if (loop.shell->step()) return;
+    double start = emscripten_get_now();
+    bool goOn = loop.shell->step();
+    gzPageFrameTime(emscripten_get_now() - start);
+    if (goOn) return;
     emscripten_cancel_main_loop();
 }
 

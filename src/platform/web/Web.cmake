@@ -2,13 +2,17 @@
 #   gramzel        for node, on the machine's own files (-sNODERAWFS): the road scripts run on it
 #   gramzel-page   the page's program in page/, with scenes and assets packed beside it
 # Exceptions are caught (scene files report faults through them); SSE2 becomes wasm SIMD.
-add_compile_options(-fexceptions -msimd128 -msse2)
+add_compile_options(-fexceptions -msimd128 -msse2
+  "SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/LibcxxCompat.h")
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=4MB)
 
 set(GRAMZEL_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(GRAMZEL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 
 function(gramzel_web_targets)
+  # Static libraries bring their own dependencies along by hand: HEIF's decoder.
+  pkg_check_modules(DE265 REQUIRED IMPORTED_TARGET libde265)
+  target_link_libraries(gramzel_platform PRIVATE PkgConfig::DE265)
   target_link_options(gramzel PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 
   add_executable(gramzel-page ${CMAKE_SOURCE_DIR}/src/app/main.cpp)

@@ -1,0 +1,174 @@
+// The page in headless Chromium on a phone-sized touch screen (360x640 at a pixel ratio of 3, so
+// the app draws 1080x1920): page-road.script from the start to a saved picture with real touches,
+// the download checked against the picture the node program saves on the same road, then a reload
+// that must keep what the first visit stored (the welcome is not shown again).
+//   GRAMZEL_PLAYWRIGHT  folder whose node_modules holds playwright-core (tests/web/run sets it)
+//   GRAMZEL_WEB_BUILD   the web build folder (default build-web)
+//   GRAMZEL_WEB_OUT     where screenshots and figures go (default build-web/page-test)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from './serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, '..', '..');
+const build = process.env.GRAMZEL_WEB_BUILD || join(root, 'build-web');
+const out = process.env.GRAMZEL_WEB_OUT || join(build, 'page-test');
+const script = join(here, 'page-road.script');
+const { chromium } = createRequire(join(process.env.GRAMZEL_PLAYWRIGHT || here, 'index.js'))('playwright-core');
+
+const W = 1080, H = 1920, DPR = 3;
+const SCENE_TIMEOUT = 90000;
+
+function pngInfo(bytes) {
+  assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG', 'not a PNG');
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), colorType: bytes[25] };
+}
+
+function filesUnder(dir) {
+  return readdirSync(dir, { recursive: true }).map(f => join(dir, f)).filter(f => statSync(f).isFile());
+}
+
+// The node program walks the same road headless: its log tells where each tap-node lands, and the
+// picture it saves is what the page's download must match.
+function probeRoad(dir) {
+  execFileSync('node', ['--no-experimental-fetch', join(build, 'gramzel.js'), '--headless', '--size', `${W}x${H}`,
+    '--data-dir', join(dir, 'data'), '--pictures-dir', join(dir, 'pictures'), '--lang', 'en', '--script', script],
+    { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+  const log = readFileSync(join(dir, 'data', 'gramzel.log'), 'utf8');
+  const spots = [...log.matchAll(/tap-node (\S+) at ([\d.]+) ([\d.]+)/g)].map(m => ({ path: m[1], x: +m[2], y: +m[3] }));
+  const saved = filesUnder(join(dir, 'pictures')).filter(f => f.endsWith('.png'));
+  assert.equal(saved.length, 1, 'the node program saved one picture');
+  return { spots, picture: pngInfo(readFileSync(saved[0])), name: saved[0].split('/').pop() };
+}
+
+let server, browser, probe, work;
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'gramzel-page-'));
+  mkdirSync(out, { recursive: true });
+  probe = probeRoad(work);
+  server = await serve(join(build, 'page'), 0);
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+class Page {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+    this.scenes = [];
+    this.lines = [];
+    page.on('console', m => {
+      const text = m.text();
+      this.lines.push(text);
+      const loaded = /scene loaded: (\S+)/.exec(text);
+      if (loaded) this.scenes.push(loaded[1]);
+    });
+    page.on('pageerror', e => this.lines.push('page error: ' + e.message));
+  }
+  frames(n) {
+    return this.page.evaluate(n => new Promise(done => {
+      let k = 0;
+      const next = () => (++k >= n ? done() : requestAnimationFrame(next));
+      requestAnimationFrame(next);
+    }), n);
+  }
+  async until(what, check, timeout = SCENE_TIMEOUT) {
+    const end = Date.now() + timeout;
+    while (!check()) {
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}; log:\n${this.lines.slice(-25).join('\n')}`);
+      await this.frames(2);
+    }
+  }
+  scene() { return this.scenes[this.scenes.length - 1]; }
+  // A screen spot of the app (pixels from the bottom-left) touched for two frames.
+  async touch(x, y) {
+    const point = { x: x / DPR, y: (H - y) / DPR, id: 1 };
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await this.frames(2);
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await this.frames(1);
+  }
+  // The browser's back button: one step back in the tab's history.
+  async back() {
+    const h = await this.cdp.send('Page.getNavigationHistory');
+    await this.cdp.send('Page.navigateToHistoryEntry', { entryId: h.entries[h.currentIndex - 1].id });
+  }
+}
+
+async function openPage(context) {
+  const page = await context.newPage();
+  const p = new Page(page, await context.newCDPSession(page));
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await p.until('the app to start', () => p.scenes.length > 0);
+  return p;
+}
+
+// Runs the road script in the page; the n-th tap-node touches the n-th spot the probe logged.
+async function walk(p, onSave) {
+  const spots = [...probe.spots];
+  for (const raw of readFileSync(script, 'utf8').split('\n')) {
+    const line = raw.trim();
+    if (!line || line.startsWith('#')) continue;
+    const [cmd, ...args] = line.split(/\s+/);
+    if (cmd === 'wait') await p.frames(+args[0]);
+    else if (cmd === 'expect-scene') await p.until(`scene ${args[0]}`, () => p.scene() === args[0]);
+    else if (cmd === 'expect-log') await p.until(`a log line with "${args.join(' ')}"`, () => p.lines.some(l => l.includes(args.join(' '))));
+    else if (cmd === 'screenshot') await p.page.screenshot({ path: join(out, args[0]) });
+    else if (cmd === 'tap') await p.touch(+args[0], +args[1]);
+    else if (cmd === 'key' && args[0] === 'back') await p.back();
+    else if (cmd === 'tap-node') {
+      const spot = spots.shift();
+      assert.equal(spot?.path, args[0], 'the probe logged the taps in script order');
+      if (args[0] === 'Save') onSave();
+      await p.touch(spot.x, spot.y);
+    } else throw new Error(`the page cannot run "${line}"`);
+  }
+}
+
+function percentile(sorted, q) { return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]; }
+
+test('a phone goes from the start to a saved picture by touch, and a reload keeps what it stored', async () => {
+  const context = await browser.newContext({
+    viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
+    acceptDownloads: true, locale: 'en-US',
+  });
+  const p = await openPage(context);
+  const size = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.deepEqual(size, [W, H], 'the canvas has the viewport size times the pixel ratio');
+
+  let download;
+  await walk(p, () => { download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT }); });
+  const file = await download;
+  assert.equal(file.suggestedFilename(), probe.name, 'the download is named like the album file');
+  const saved = pngInfo(readFileSync(await file.path()));
+  assert.deepEqual(saved, probe.picture, 'the same picture as the node program saves');
+  assert.ok(saved.colorType === 2 || saved.colorType === 0, `a PNG without alpha (colour type ${saved.colorType})`);
+
+  // The steady workspace, as the page measured its own steps.
+  await p.frames(120);
+  const ms = (await p.page.evaluate(() => Module.gzPage.frameMs.slice(-120))).sort((a, b) => a - b);
+  const firstVisitBytes = server.sentBytes;
+  writeFileSync(join(out, 'figures.json'), JSON.stringify({
+    workspaceFrameMs: { median: percentile(ms, 0.5), p99: percentile(ms, 0.99), frames: ms.length },
+    firstVisitBytes,
+  }, null, 2));
+
+  // What the visit stored reaches IndexedDB before the reload.
+  await p.page.waitForFunction(() => !Module.gzPersist || !Module.gzPersist.running);
+  await p.page.reload();
+  p.scenes.length = 0;
+  await p.until('the app to start again', () => p.scenes.length > 0);
+  await p.frames(75);
+  assert.equal(p.scene(), 'MainMenu', 'a second visit goes straight to the main menu');
+  await context.close();
+});
