@@ -45,6 +45,10 @@ public:
     // onQuit runs once on the way out. Returns the process exit code.
     int run();
 
+    // The host calls the frames after run() has returned (the browser's page does): the shell, the
+    // engine and the renderer must then stay alive.
+    bool framesGoOn() const { return framesGoOn_; }
+
     // One frame: the window's events, the engine's frame and the present. False once the loop is to
     // end (window closed, quit requested, frame count reached).
     bool step();
@@ -89,7 +93,8 @@ private:
     bool videoStarted_ = false;
     bool closeRequested_ = false;
     int framesRun_ = 0;
-    double lastFrameSeconds_ = -1;  // steady clock time of the last frame, -1 before the first
+    double lastFrameSeconds_ = -1;
+    bool framesGoOn_ = false;  // steady clock time of the last frame, -1 before the first
     // SDL finger ids are device-wide 64-bit values; the engine gets small ids, the lowest free one.
     std::map<int64_t, int> fingerIds_;
 };

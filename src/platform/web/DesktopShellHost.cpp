@@ -122,8 +122,8 @@ void pageFrame(void* arg) {
 
 bool DesktopShell::hostHasDisplay() { return gzInBrowser() != 0; }
 
-// Never returns while the page lives: the browser calls the frames, and what the caller keeps on its
-// stack stays alive for them (the loop leaves the stack as it is).
+// Returns at once: the browser calls the frames from now on, so the caller keeps the shell, the
+// engine and the renderer (framesGoOn()).
 int DesktopShell::run() {
     if (!window_) return 1;
     closeRequested_ = false;
@@ -133,7 +133,8 @@ int DesktopShell::run() {
     useBrowserServices(Services::current());
     static PageLoop loop;
     loop.shell = this;
-    emscripten_set_main_loop_arg(pageFrame, &loop, 0, 1);
+    framesGoOn_ = true;
+    emscripten_set_main_loop_arg(pageFrame, &loop, 0, 0);
     return 0;
 }
 
