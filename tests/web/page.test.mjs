@@ -1,7 +1,7 @@
 // The page in headless Chromium on a phone-sized touch screen (360x640 at a pixel ratio of 3, so
 // the app draws 1080x1920): page-road.script from the start to a saved picture with real touches,
 // the download checked against the picture the node program saves on the same road, then a reload
-// that must keep what the first visit stored (the welcome is not shown again).
+// that must keep what the first visit stored (the welcome is not shown again), then one offline.
 //   GRAMZEL_PLAYWRIGHT  folder whose node_modules holds playwright-core (tests/web/run sets it)
 //   GRAMZEL_WEB_BUILD   the web build folder (default build-web)
 //   GRAMZEL_WEB_OUT     where screenshots and figures go (default build-web/page-test)
@@ -44,7 +44,7 @@ function probeRoad(dir) {
   const spots = [...log.matchAll(/tap-node (\S+) at ([\d.]+) ([\d.]+)/g)].map(m => ({ path: m[1], x: +m[2], y: +m[3] }));
   const saved = filesUnder(join(dir, 'pictures')).filter(f => f.endsWith('.png'));
   assert.equal(saved.length, 1, 'the node program saved one picture');
-  return { spots, picture: pngInfo(readFileSync(saved[0])), name: saved[0].split('/').pop() };
+  return { spots, picture: pngInfo(readFileSync(saved[0])) };
 }
 
 let server, browser, probe, work;
@@ -149,7 +149,10 @@ test('a phone goes from the start to a saved picture by touch, and a reload keep
   let download;
   await walk(p, () => { download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT }); });
   const file = await download;
-  assert.equal(file.suggestedFilename(), probe.name, 'the download is named like the album file');
+  const name = file.suggestedFilename();
+  const albumFile = p.lines.map(l => /Saved (\S+)$/.exec(l)).find(Boolean)?.[1] || '';
+  assert.equal(albumFile.split('/').pop(), name, 'the download is named like the album file');
+  assert.match(name, /^\d{14}\.png$/, 'named by the time it was saved, as on a phone');
   const saved = pngInfo(readFileSync(await file.path()));
   assert.deepEqual(saved, probe.picture, 'the same picture as the node program saves');
   assert.ok(saved.colorType === 2 || saved.colorType === 0, `a PNG without alpha (colour type ${saved.colorType})`);
@@ -170,5 +173,15 @@ test('a phone goes from the start to a saved picture by touch, and a reload keep
   await p.until('the app to start again', () => p.scenes.length > 0);
   await p.frames(75);
   assert.equal(p.scene(), 'MainMenu', 'a second visit goes straight to the main menu');
+
+  // Installed: with the network gone the page still starts, from the service worker's cache.
+  const before = server.sentBytes;
+  await context.setOffline(true);
+  await p.page.reload();
+  p.scenes.length = 0;
+  await p.until('the app to start offline', () => p.scenes.length > 0);
+  await p.frames(75);
+  assert.equal(p.scene(), 'MainMenu', 'offline, the app starts as before');
+  assert.equal(server.sentBytes, before, 'nothing came from the server while offline');
   await context.close();
 });

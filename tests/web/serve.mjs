@@ -24,6 +24,7 @@ export function serve(dir, port = 0) {
       'Cross-Origin-Resource-Policy': 'same-origin',
       'Cache-Control': 'no-cache',
     };
+    if (process.env.GRAMZEL_SERVE_LOG) res.on('finish', () => console.error(req.method, req.url, res.statusCode, req.headers['if-none-match'] || ''));
     let path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     if (path.endsWith('/')) path += 'index.html';
     const file = normalize(join(root, path));

@@ -15,6 +15,7 @@ function(gramzel_web_targets)
   target_link_libraries(gramzel_platform PRIVATE PkgConfig::DE265)
   target_link_options(gramzel PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 
+  set(PAGE_ASSETS ${CMAKE_BINARY_DIR}/page-assets)
   add_executable(gramzel-page ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(gramzel-page PRIVATE gramzel_app)
   set_target_properties(gramzel-page PROPERTIES OUTPUT_NAME gramzel RUNTIME_OUTPUT_DIRECTORY ${GRAMZEL_PAGE_DIR})
@@ -24,14 +25,29 @@ function(gramzel_web_targets)
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMODULARIZE=0 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,addRunDependency,removeRunDependency]
     -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-    "--pre-js=${GRAMZEL_WEB_DIR}/page.pre.js"
+    "--pre-js=${GRAMZEL_WEB_DIR}/page.pre.js" --use-preload-cache
     "--preload-file=${CMAKE_SOURCE_DIR}/scenes@${CMAKE_SOURCE_DIR}/scenes"
-    "--preload-file=${GRAMZEL_ASSET_DIR}@${GRAMZEL_ASSET_DIR}"
-    "--exclude-file=*.txt.d")
-  set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js)
+    "--preload-file=${PAGE_ASSETS}@${GRAMZEL_ASSET_DIR}"
+    "--preload-file=${PAGE_ASSETS}.links@/gramzel-asset-links.txt")
+  set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js
+    ${PAGE_ASSETS}.links)
+
+  # The fonts come in under several names; the page downloads each only once.
+  add_custom_command(OUTPUT ${PAGE_ASSETS}.links
+    COMMAND ${CMAKE_COMMAND} -DFROM=${GRAMZEL_ASSET_DIR} -DTO=${PAGE_ASSETS} -DMOUNT=${GRAMZEL_ASSET_DIR}
+            -DLINKS=${PAGE_ASSETS}.links -P ${GRAMZEL_WEB_DIR}/StageAssets.cmake
+    DEPENDS ${GRAMZEL_ASSET_DIR}/assets.txt ${GRAMZEL_WEB_DIR}/StageAssets.cmake
+    COMMENT "Staging the page's assets" VERBATIM)
+  add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links)
+  add_dependencies(gramzel-page gramzel-page-assets)
+  add_custom_command(TARGET gramzel-page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DLOADER=${GRAMZEL_PAGE_DIR}/gramzel.js
+            -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
+    VERBATIM)
 
   # The page's own files: the HTML, the manifest, the service worker and the icons.
   file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+  list(FILTER PAGE_FILES EXCLUDE REGEX ".*/sw\\.js$")
   add_custom_target(gramzel-web-files ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${GRAMZEL_PAGE_DIR}/

@@ -11,3 +11,15 @@ Module.preRun.push(function () {
     removeRunDependency('gramzel-files');
   });
 });
+
+// Files packed once for several names get their other names back as links.
+Module.preRun.push(function () {
+  addOnPreMain(function () {
+    var list = '/gramzel-asset-links.txt';
+    if (!FS.analyzePath(list).exists) return;
+    FS.readFile(list, { encoding: 'utf8' }).split('\n').forEach(function (line) {
+      var pair = line.split(' ');
+      if (pair.length === 2) FS.symlink(pair[1], pair[0]);
+    });
+  });
+});
