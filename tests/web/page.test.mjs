@@ -123,7 +123,7 @@ async function walk(p, onSave) {
     if (cmd === 'wait') await p.frames(+args[0]);
     else if (cmd === 'expect-scene') await p.until(`scene ${args[0]}`, () => p.scene() === args[0]);
     else if (cmd === 'expect-log') await p.until(`a log line with "${args.join(' ')}"`, () => p.lines.some(l => l.includes(args.join(' '))));
-    else if (cmd === 'screenshot') await p.page.screenshot({ path: join(out, args[0]) });
+    else if (cmd === 'screenshot') await p.page.screenshot({ path: join(out, args[0]), scale: 'css' });
     else if (cmd === 'tap') await p.touch(+args[0], +args[1]);
     else if (cmd === 'key' && args[0] === 'back') await p.back();
     else if (cmd === 'tap-node') {
@@ -157,13 +157,25 @@ test('a phone goes from the start to a saved picture by touch, and a reload keep
   assert.deepEqual(saved, probe.picture, 'the same picture as the node program saves');
   assert.ok(saved.colorType === 2 || saved.colorType === 0, `a PNG without alpha (colour type ${saved.colorType})`);
 
-  // The steady workspace, as the page measured its own steps.
-  await p.frames(120);
-  const ms = (await p.page.evaluate(() => Module.gzPage.frameMs.slice(-120))).sort((a, b) => a - b);
+  // The workspace as the page measured its own steps: standing still, then with the photo dragged
+  // round by a finger, which changes every frame.
   const firstVisitBytes = server.sentBytes;
+  const lastSteps = async n => (await p.page.evaluate(n => Module.gzPage.frameMs.slice(-n), n)).sort((a, b) => a - b);
+  await p.frames(120);
+  const still = await lastSteps(120);
+  const touchAt = (type, i) => p.cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: 180 + 40 * Math.sin(i / 10), y: 300 + 40 * Math.cos(i / 10), id: 1 }],
+  });
+  await touchAt('touchStart', 0);
+  for (let i = 1; i <= 120; ++i) {
+    await touchAt('touchMove', i);
+    await p.frames(1);
+  }
+  await touchAt('touchEnd', 0);
+  const dragged = await lastSteps(120);
+  const figure = ms => ({ median: percentile(ms, 0.5), p99: percentile(ms, 0.99), frames: ms.length });
   writeFileSync(join(out, 'figures.json'), JSON.stringify({
-    workspaceFrameMs: { median: percentile(ms, 0.5), p99: percentile(ms, 0.99), frames: ms.length },
-    firstVisitBytes,
+    workspaceStillFrameMs: figure(still), workspaceDragFrameMs: figure(dragged), firstVisitBytes,
   }, null, 2));
 
   // What the visit stored reaches IndexedDB before the reload.
