@@ -195,5 +195,11 @@ test('a phone goes from the start to a saved picture by touch, and a reload keep
   await p.frames(75);
   assert.equal(p.scene(), 'MainMenu', 'offline, the app starts as before');
   assert.equal(server.sentBytes, before, 'nothing came from the server while offline');
+
+  // Turned sideways, the canvas follows the viewport.
+  await p.page.setViewportSize({ width: H / DPR, height: W / DPR });
+  await p.frames(10);
+  const turned = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.deepEqual(turned, [H, W], 'the canvas follows a rotation');
   await context.close();
 });
