@@ -19,7 +19,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..', '..');
 const build = process.env.GRAMZEL_WEB_BUILD || join(root, 'build-web');
 const out = process.env.GRAMZEL_WEB_OUT || join(build, 'page-test');
-const script = join(here, 'page-road.script');
+const road = join(here, 'page-road.script');
+const galleryRoad = join(here, 'page-gallery.script');
+const photo = join(build, '..', 'build-web-host', 'assets', 'samples', 'teddy.png');
 const { chromium } = createRequire(join(process.env.GRAMZEL_PLAYWRIGHT || here, 'index.js'))('playwright-core');
 
 const W = 1080, H = 1920, DPR = 3;
@@ -34,24 +36,30 @@ function filesUnder(dir) {
   return readdirSync(dir, { recursive: true }).map(f => join(dir, f)).filter(f => statSync(f).isFile());
 }
 
-// The node program walks the same road headless: its log tells where each tap-node lands, and the
-// picture it saves is what the page's download must match.
-function probeRoad(dir) {
+// The node program walks the same roads headless: its log tells where each tap-node lands, and
+// the picture it saves is what the page's download must match.
+function runNode(dir, script, extra = []) {
   execFileSync('node', ['--no-experimental-fetch', join(build, 'gramzel.js'), '--headless', '--size', `${W}x${H}`,
-    '--data-dir', join(dir, 'data'), '--pictures-dir', join(dir, 'pictures'), '--lang', 'en', '--script', script],
-    { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+    '--data-dir', join(dir, 'data'), '--pictures-dir', join(dir, 'pictures'), '--lang', 'en', ...extra,
+    '--script', script], { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
   const log = readFileSync(join(dir, 'data', 'gramzel.log'), 'utf8');
-  const spots = [...log.matchAll(/tap-node (\S+) at ([\d.]+) ([\d.]+)/g)].map(m => ({ path: m[1], x: +m[2], y: +m[3] }));
+  return [...log.matchAll(/tap-node (\S+) at ([\d.]+) ([\d.]+)/g)].map(m => ({ path: m[1], x: +m[2], y: +m[3] }));
+}
+
+function probeRoads(dir) {
+  const spots = runNode(dir, road);
   const saved = filesUnder(join(dir, 'pictures')).filter(f => f.endsWith('.png'));
   assert.equal(saved.length, 1, 'the node program saved one picture');
-  return { spots, picture: pngInfo(readFileSync(saved[0])) };
+  // The log file goes on across launches: the second road's spots come after the first's.
+  const gallerySpots = runNode(dir, galleryRoad, ['--photo', photo]).slice(spots.length);
+  return { spots, gallerySpots, picture: pngInfo(readFileSync(saved[0])) };
 }
 
 let server, browser, probe, work;
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'gramzel-page-'));
   mkdirSync(out, { recursive: true });
-  probe = probeRoad(work);
+  probe = probeRoads(work);
   server = await serve(join(build, 'page'), 0);
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
@@ -113,9 +121,10 @@ async function openPage(context) {
   return p;
 }
 
-// Runs the road script in the page; the n-th tap-node touches the n-th spot the probe logged.
-async function walk(p, onSave) {
-  const spots = [...probe.spots];
+// Runs a road script in the page; the n-th tap-node touches the n-th spot the probe logged, and
+// `beforeTap` hears of each tap-node before its touch.
+async function walk(p, script, probed, beforeTap = () => {}) {
+  const spots = [...probed];
   for (const raw of readFileSync(script, 'utf8').split('\n')) {
     const line = raw.trim();
     if (!line || line.startsWith('#')) continue;
@@ -129,7 +138,7 @@ async function walk(p, onSave) {
     else if (cmd === 'tap-node') {
       const spot = spots.shift();
       assert.equal(spot?.path, args[0], 'the probe logged the taps in script order');
-      if (args[0] === 'Save') onSave();
+      beforeTap(args[0]);
       await p.touch(spot.x, spot.y);
     } else throw new Error(`the page cannot run "${line}"`);
   }
@@ -137,7 +146,7 @@ async function walk(p, onSave) {
 
 function percentile(sorted, q) { return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]; }
 
-test('a phone goes from the start to a saved picture by touch, and a reload keeps what it stored', async () => {
+test('a phone goes from the start to a saved picture by touch; a reload keeps what it stored, offline too', async () => {
   const context = await browser.newContext({
     viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
     acceptDownloads: true, locale: 'en-US',
@@ -147,7 +156,9 @@ test('a phone goes from the start to a saved picture by touch, and a reload keep
   assert.deepEqual(size, [W, H], 'the canvas has the viewport size times the pixel ratio');
 
   let download;
-  await walk(p, () => { download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT }); });
+  await walk(p, road, probe.spots, node => {
+    if (node === 'Save') download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT });
+  });
   const file = await download;
   const name = file.suggestedFilename();
   const albumFile = p.lines.map(l => /Saved (\S+)$/.exec(l)).find(Boolean)?.[1] || '';
@@ -195,6 +206,19 @@ test('a phone goes from the start to a saved picture by touch, and a reload keep
   await p.frames(75);
   assert.equal(p.scene(), 'MainMenu', 'offline, the app starts as before');
   assert.equal(server.sentBytes, before, 'nothing came from the server while offline');
+
+  // A photo from the gallery: the tap opens the browser's file chooser, the chosen file is framed.
+  await context.setOffline(false);
+  let chosen;
+  await walk(p, galleryRoad, probe.gallerySpots, node => {
+    if (node !== 'Gallery') return;
+    chosen = p.page.waitForEvent('filechooser', { timeout: SCENE_TIMEOUT }).then(async c => {
+      assert.equal(c.element() && await c.element().getAttribute('accept'), 'image/*');
+      await c.setFiles(photo);
+    });
+  });
+  await chosen;
+  assert.ok(p.lines.some(l => l.includes('Image path: /tmp/picked-')), 'the chosen file reached the app');
 
   // Turned sideways, the canvas follows the viewport.
   await p.page.setViewportSize({ width: H / DPR, height: W / DPR });

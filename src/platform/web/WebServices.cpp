@@ -69,7 +69,8 @@ EM_JS(char*, gzBrowserLanguage, (), {
 EM_JS(void, gzPick, (double id, int camera, const char* accept), {
   const input = document.createElement('input');
   input.type = 'file';
-  input.accept = UTF8ToString(accept) || 'image/*';
+  const types = UTF8ToString(accept);
+  if (types) input.accept = types;
   if (camera) input.setAttribute('capture', 'environment');
   input.style.display = 'none';
   document.body.appendChild(input);
@@ -131,9 +132,10 @@ public:
 
 protected:
     Permission permissionFor(Kind) const override { return Permission::Granted; }
+    // Whatever image type the app asks for, the chooser offers every kind the importer reads.
     void begin(const Request& request) override {
-        gzPick(static_cast<double>(request.id), request.kind == Kind::Camera,
-               request.mimeType.empty() ? "image/*" : request.mimeType.c_str());
+        const bool image = request.mimeType.empty() || request.mimeType.rfind("image/", 0) == 0;
+        gzPick(static_cast<double>(request.id), request.kind == Kind::Camera, image ? "image/*" : "");
     }
 };
 
