@@ -21,6 +21,7 @@ const build = process.env.GRAMZEL_WEB_BUILD || join(root, 'build-web');
 const out = process.env.GRAMZEL_WEB_OUT || join(build, 'page-test');
 const road = join(here, 'page-road.script');
 const galleryRoad = join(here, 'page-gallery.script');
+const cameraRoad = join(here, 'page-camera.script');
 const photo = join(build, '..', 'build-web-host', 'assets', 'samples', 'teddy.png');
 const { chromium } = createRequire(join(process.env.GRAMZEL_PLAYWRIGHT || here, 'index.js'))('playwright-core');
 
@@ -52,7 +53,8 @@ function probeRoads(dir) {
   assert.equal(saved.length, 1, 'the node program saved one picture');
   // The log file goes on across launches: the second road's spots come after the first's.
   const gallerySpots = runNode(dir, galleryRoad, ['--photo', photo]).slice(spots.length);
-  return { spots, gallerySpots, picture: pngInfo(readFileSync(saved[0])) };
+  const cameraSpots = runNode(dir, cameraRoad).slice(spots.length + gallerySpots.length);
+  return { spots, gallerySpots, cameraSpots, picture: pngInfo(readFileSync(saved[0])) };
 }
 
 let server, browser, probe, work;
@@ -61,7 +63,9 @@ before(async () => {
   mkdirSync(out, { recursive: true });
   probe = probeRoads(work);
   server = await serve(join(build, 'page'), 0);
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  // The browser's stand-in camera, granted without asking.
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] });
 });
 after(async () => {
   await browser?.close();
@@ -149,7 +153,7 @@ function percentile(sorted, q) { return sorted[Math.min(sorted.length - 1, Math.
 test('a phone goes from the start to a saved picture by touch; a reload keeps what it stored, offline too', async () => {
   const context = await browser.newContext({
     viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
-    acceptDownloads: true, locale: 'en-US',
+    acceptDownloads: true, locale: 'en-US', permissions: ['camera'],
   });
   const p = await openPage(context);
   const size = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
@@ -219,6 +223,14 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   });
   await chosen;
   assert.ok(p.lines.some(l => l.includes('Image path: /tmp/picked-')), 'the chosen file reached the app');
+
+  // The live camera view plays the browser's camera.
+  await p.page.reload();
+  p.scenes.length = 0;
+  await walk(p, cameraRoad, probe.cameraSpots);
+  const camera = await p.page.evaluate(() => Object.values(Module.gzCameras || {})
+    .filter(c => typeof c === 'object').map(c => ({ state: c.state, error: c.error, copied: c.time >= 0 })));
+  assert.deepEqual(camera, [{ state: 'playing', error: '', copied: true }], 'one camera plays into the app');
 
   // Turned sideways, the canvas follows the viewport.
   await p.page.setViewportSize({ width: H / DPR, height: W / DPR });
