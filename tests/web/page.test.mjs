@@ -139,6 +139,12 @@ async function walk(p, script, probed, beforeTap = () => {}) {
     else if (cmd === 'screenshot') await p.page.screenshot({ path: join(out, args[0]), scale: 'css' });
     else if (cmd === 'tap') await p.touch(+args[0], +args[1]);
     else if (cmd === 'key' && args[0] === 'back') await p.back();
+    else if (cmd === 'type') {
+      // The on-screen keyboard types into the page's hidden input, which the field's tap focused.
+      assert.equal(await p.page.evaluate(() => document.activeElement && document.activeElement.id), 'gramzel-keyboard',
+        'a text field being edited has the keyboard');
+      await p.page.keyboard.type(line.slice('type '.length));
+    }
     else if (cmd === 'tap-node') {
       const spot = spots.shift();
       assert.equal(spot?.path, args[0], 'the probe logged the taps in script order');

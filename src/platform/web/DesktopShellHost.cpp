@@ -59,9 +59,13 @@ EM_JS(void, gzPageFrameTime, (double ms), {
 
 EM_JS(int, gzPageTakeBack, (), { const p = Module.gzPage; const n = p.back; p.back = 0; return n; });
 
+// A field that takes the focus opens the keyboard at once where the browser lets a page do that
+// shortly after a tap, and at the next tap where it wants the focus given within the tap itself.
 EM_JS(void, gzPageWantsKeyboard, (int wants), {
   const p = Module.gzPage;
+  const was = p.wantsKeyboard;
   p.wantsKeyboard = !!wants;
+  if (wants && !was) p.input.focus({ preventScroll: true });
   if (!wants && document.activeElement === p.input) p.input.blur();
 });
 
