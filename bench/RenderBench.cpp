@@ -232,23 +232,29 @@ struct AppScene {
     }
 };
 
-// A frame of the scene drawn in full (as when something on it moves): the frame hooks, gathering
-// and compositing.
-void sceneFrame(benchmark::State& state, const std::string& scene) {
+// A frame of the scene drawn in full (as when something on it changes): the frame hooks, gathering
+// and compositing, with the samples of layers that stayed put kept from the frame before. The
+// uncached run drops those first, as if every layer had moved.
+void sceneFrame(benchmark::State& state, const std::string& scene, bool cached) {
     AppScene app(scene);
     for (auto _ : state) {
         app.renderer->invalidate();
+        if (!cached) app.renderer->compositor().forget();
         app.engine->frame(InputState{});
         benchmark::DoNotOptimize(app.renderer->frame().data());
     }
 }
 
 [[maybe_unused]] const bool kSceneFrames = [] {
-    for (const char* scene : {"MainMenu", "Start", "PictureSource", "dev/demo"}) {
-        const std::string name = std::string("BM_SceneFrame/") + scene + "_1080x1920";
-        benchmark::RegisterBenchmark(name.c_str(), [scene](benchmark::State& s) { sceneFrame(s, scene); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    for (bool cached : {true, false}) {
+        for (const char* scene : {"MainMenu", "Start", "PictureSource", "dev/demo"}) {
+            const std::string name =
+                std::string(cached ? "BM_SceneFrame/" : "BM_SceneFrameUncached/") + scene + "_1080x1920";
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [scene, cached](benchmark::State& s) { sceneFrame(s, scene, cached); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     return true;
 }();
@@ -259,8 +265,12 @@ void BM_IdleFrame1080x1920(benchmark::State& state) {
     const uint64_t drawn = app.renderer->framesDrawn();
     for (auto _ : state) app.engine->frame(InputState{});
     state.counters["framesDrawn"] = double(app.renderer->framesDrawn() - drawn);
+    int nodes = 0;
+    app.engine->scene().forEachNode([&](Node&) { ++nodes; });
+    state.counters["nodes"] = nodes;
+    state.counters["layers"] = double(app.renderer->lastOps().size());
 }
-BENCHMARK(BM_IdleFrame1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleFrame1080x1920)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // What an export does: the demo scene rendered at 1.5 times the screen and read back as a picture,
 // from the pictures alone (nothing the screen frames kept helps a size drawn once).

@@ -91,8 +91,8 @@ struct Workspace {
         Node* n = engine.scene().createNode(name);
         n->transform.setLocalPosition(pos);
         n->transform.setLocalAngleZ(angle);
-        n->add<SpriteRenderer>()->sprite =
-            Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())), {0.5f, 0.5f}, kAssetPixelsPerUnit);
+        n->add<SpriteRenderer>()->sprite = Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())),
+                                                          {0.5f, 0.5f}, kAssetPixelsPerUnit);
         return n;
     }
 };
@@ -134,9 +134,7 @@ void BM_RenderWorkspaceFrame1Thread(benchmark::State& state) { renderWorkspace(s
 BENCHMARK(BM_RenderWorkspaceFrame1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RenderWorkspaceFrameAllMoving(benchmark::State& state) { renderWorkspace(state, 2, Motion::Everything); }
 BENCHMARK(BM_RenderWorkspaceFrameAllMoving)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_RenderWorkspaceFrameAllMoving1Thread(benchmark::State& state) {
-    renderWorkspace(state, 1, Motion::Everything);
-}
+void BM_RenderWorkspaceFrameAllMoving1Thread(benchmark::State& state) { renderWorkspace(state, 1, Motion::Everything); }
 BENCHMARK(BM_RenderWorkspaceFrameAllMoving1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One renderer layer as pixman sees it: the source with the inverse map (transparent outside, so
@@ -170,7 +168,8 @@ std::vector<PixmanLayer> layersOf(const std::vector<DrawOp>& ops) {
                             uint16_t(c.b * c.a / 255 * 257), uint16_t(c.a * 257)};
         float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
         auto extend = [&](Vec2 p) {
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y),
+            maxY = std::max(maxY, p.y);
         };
         if (op.kind == DrawOp::Kind::Polygon) {
             l.source = pixman_image_create_solid_fill(&fill);
@@ -183,27 +182,27 @@ std::vector<PixmanLayer> layersOf(const std::vector<DrawOp>& ops) {
         } else {
             const SourceImage& s = op.source;
             const bool coverage = s.a8 != nullptr;
-            pixman_image_t* img =
-                coverage ? pixman_image_create_bits(PIXMAN_a8, s.width, s.height,
-                                                    reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(s.a8)), s.strideBytes)
-                         : pixman_image_create_bits(PIXMAN_a8r8g8b8, s.width, s.height, const_cast<uint32_t*>(s.argb),
-                                                    s.strideBytes);
+            pixman_image_t* img = coverage ? pixman_image_create_bits(
+                                                 PIXMAN_a8, s.width, s.height,
+                                                 reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(s.a8)), s.strideBytes)
+                                           : pixman_image_create_bits(PIXMAN_a8r8g8b8, s.width, s.height,
+                                                                      const_cast<uint32_t*>(s.argb), s.strideBytes);
             pixman_transform_t t = inverseOf(op.sourceToFrame);
             pixman_image_set_transform(img, &t);
-            pixman_image_set_filter(img, op.filter == FilterMode::Point ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
-                                    nullptr, 0);
+            pixman_image_set_filter(
+                img, op.filter == FilterMode::Point ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
             if (coverage) {
                 l.source = pixman_image_create_solid_fill(&fill);
                 l.mask = img;
             } else {
                 l.source = img;
-                l.op = op.blend == BlendMode::Overlay ? PIXMAN_OP_OVERLAY
+                l.op = op.blend == BlendMode::Overlay    ? PIXMAN_OP_OVERLAY
                        : op.blend == BlendMode::Multiply ? PIXMAN_OP_MULTIPLY
                        : op.blend == BlendMode::Screen   ? PIXMAN_OP_SCREEN
                                                          : PIXMAN_OP_OVER;
             }
-            for (Vec2 p : {Vec2{0, 0}, Vec2{float(s.width), 0}, Vec2{float(s.width), float(s.height)},
-                           Vec2{0, float(s.height)}})
+            for (Vec2 p :
+                 {Vec2{0, 0}, Vec2{float(s.width), 0}, Vec2{float(s.width), float(s.height)}, Vec2{0, float(s.height)}})
                 extend(op.sourceToFrame.apply(p));
         }
         l.x0 = std::max(0, int(std::floor(minX))), l.y0 = std::max(0, int(std::floor(minY)));

@@ -50,6 +50,7 @@ build_variant() {
 # The sanitizer build: AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 SANITIZER_DIR="${SANITIZER_DIR:-build-sanitize}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 build_sanitized() {
   build_variant "$SANITIZER_DIR" -DGRAMZEL_SANITIZE=address,undefined

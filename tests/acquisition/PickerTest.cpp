@@ -309,7 +309,7 @@ TEST_F(Picker, AMissingCameraOrChooserShowsItsOwnPopUpAndACancelNone) {
 }
 
 TEST(ChooserTitle, NamesEveryFormatTheDesktopOffers) {
-    EXPECT_EQ(desktopChooserTitle("Select a PNG image", "image/png"), "Select an image: PNG, JPEG or WebP");
+    EXPECT_EQ(desktopChooserTitle("Select a PNG image", "image/png"), "Select an image: PNG, JPEG, WebP, HEIC or AVIF");
     EXPECT_EQ(desktopChooserTitle("Select a font", "font/ttf"), "Select a font");
 }
 

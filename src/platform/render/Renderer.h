@@ -51,7 +51,7 @@ private:
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
     std::vector<uint32_t> captured_;  // kept for the next capture: exports come in runs
-    uint64_t drawnMarks_ = 0;  // redraw::count() when the screen frame was last drawn
+    uint64_t drawnMarks_ = 0;         // redraw::count() when the screen frame was last drawn
     const Camera* drawnCamera_ = nullptr;
     int drawnBands_ = 0;
     uint64_t framesDrawn_ = 0;

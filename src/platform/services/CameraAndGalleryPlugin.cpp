@@ -219,7 +219,7 @@ std::string temporaryDirectory() {
 }  // namespace
 
 std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType) {
-    if (asksForImage(mimeType)) return "Select an image: PNG, JPEG or WebP";
+    if (asksForImage(mimeType)) return "Select an image: PNG, JPEG, WebP, HEIC or AVIF";
     return requestedTitle.empty() ? "Select a file" : requestedTitle;
 }
 

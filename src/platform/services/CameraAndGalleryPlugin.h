@@ -132,7 +132,7 @@ private:
 };
 
 // The desktop chooser's title: it offers every image kind the importer reads, whatever the type
-// asked for, and says so ("Select an image: PNG, JPEG or WebP").
+// asked for, and says so ("Select an image: PNG, JPEG, WebP, HEIC or AVIF").
 std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType);
 
 // The desktop: the file chooser (zenity or kdialog) for the gallery, one frame from the default V4L2

@@ -159,8 +159,8 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize) {
     if (w * h > kMaxImportPixels) return tooLarge(w, h);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* rawImage = nullptr;
-    err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    // RGBA also without an alpha plane (then opaque), so rows go to the downscale as they are.
+    err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     std::unique_ptr<heif_image, HeifImageDeleter> image(rawImage);
     if (err.code != heif_error_Ok) return IoError{std::string("broken HEIF image: ") + err.message};
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
@@ -171,18 +171,7 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize) {
     int targetW, targetH;
     fitWithin(width, height, maxSize, targetW, targetH);
     AreaDownscaler downscaler(width, height, targetW, targetH, alpha);
-    std::vector<uint8_t> row(alpha ? 0 : size_t(width) * 4);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = plane + size_t(y) * stride;
-        if (!alpha) {
-            for (int x = 0; x < width; ++x) {
-                std::memcpy(&row[size_t(x) * 4], src + size_t(x) * 3, 3);
-                row[size_t(x) * 4 + 3] = 255;
-            }
-            src = row.data();
-        }
-        downscaler.addRow(src);
-    }
+    for (int y = 0; y < height; ++y) downscaler.addRow(plane + size_t(y) * stride);
     return downscaler.finish();
 }
 

@@ -88,10 +88,8 @@ TEST_F(Capture, RenderTargetReadsBackRowsTheRightWayUp) {
     Ref<Picture> pic = Picture::create(100, 40);
     // The area from the lower-left (0, 60), 100 x 40, lands at the picture's origin.
     target->readPixels(*pic, Rect(0, 60, 100, 40), 0, 0);
-    for (int y : {0, 19})
-        EXPECT_EQ(pic->getPixel32(50, y), Color32(0, 0, 0, 255)) << y;
-    for (int y : {20, 39})
-        EXPECT_EQ(pic->getPixel32(50, y), Color32(0, 255, 0, 255)) << y;
+    for (int y : {0, 19}) EXPECT_EQ(pic->getPixel32(50, y), Color32(0, 0, 0, 255)) << y;
+    for (int y : {20, 39}) EXPECT_EQ(pic->getPixel32(50, y), Color32(0, 255, 0, 255)) << y;
 }
 
 }  // namespace

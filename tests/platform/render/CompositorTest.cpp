@@ -465,5 +465,31 @@ TEST_F(CompositorTest, SingleChannelPicturesDrawAsCoverageOfTheTint) {
     }
 }
 
+TEST_F(CompositorTest, StretchedOneColourVeilIsThatColourEverywhere) {
+    // A 4 x 4 veil stretched past the frame, as a pop-up dims the screen, over a textured backdrop.
+    Ref<Picture> back = picture(30, 20, [](int x, int y) { return Color32(uint8_t(x * 8), uint8_t(y * 12), 90, 255); });
+    Ref<Picture> veil = plain({20, 30, 40, 200});
+    DrawOp under = imageOp(*back, translate(0, 0));
+    DrawOp over = imageOp(*veil, Affine2{9.3f, 0, 0, 6.1f, -2.4f, -1.7f});
+    over.tint = Color(1, 1, 1, 0.62f);
+    const Frame f = render(30, 20, Color::black(), {under, over});
+    const Frame base = render(30, 20, Color::black(), {under});
+    const uint32_t alpha = Color32::from(Color(1, 1, 1, 0.62f)).a;
+    auto premul = [](uint32_t c, uint32_t a) { return (c * a + 127) / 255; };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            // The veil's premultiplied colour at the layer's opacity, over what lies beneath.
+            const uint32_t va = premul(200, alpha), b = base.at(x, y);
+            uint32_t want = 0;
+            const uint32_t v[4] = {premul(premul(40, 200), alpha), premul(premul(30, 200), alpha),
+                                   premul(premul(20, 200), alpha), va};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t d = (b >> (8 * k)) & 0xff;
+                want |= std::min(255u, v[k] + (d * (255 - va) + 127) / 255) << (8 * k);
+            }
+            ASSERT_EQ(f.at(x, y), want) << x << "," << y;
+        }
+}
+
 }  // namespace
 }  // namespace gz

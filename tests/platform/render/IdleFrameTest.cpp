@@ -56,19 +56,37 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
     const Change changes[] = {
         {"nothing", [] {}, false},
         {"the same position again", [&] { n->transform.setLocalPosition(n->transform.localPosition()); }, false},
-        {"position", [&] { n->transform.setLocalPosition({1, 0, 0}); }, true},
+        {"position",
+         [&] {
+             n->transform.setLocalPosition({1, 0, 0});
+         },
+         true},
         {"rotation", [&] { n->transform.setLocalAngleZ(20); }, true},
-        {"scale", [&] { n->transform.setLocalScale({2, 1, 1}); }, true},
-        {"world position", [&] { n->transform.setPosition({-1, 1, 0}); }, true},
+        {"scale",
+         [&] {
+             n->transform.setLocalScale({2, 1, 1});
+         },
+         true},
+        {"world position",
+         [&] {
+             n->transform.setPosition({-1, 1, 0});
+         },
+         true},
         {"colour", [&] { sr->setColor(Color(0, 1, 0, 0.5f)); }, true},
         {"the same colour", [&] { sr->setColor(Color(0, 1, 0, 0.5f)); }, false},
         {"shader", [&] { sr->setShader("Custom/Multiply"); }, true},
         {"text", [&] { label->setText("Busy"); }, true},
-        {"box", [&] { t->get<LayoutRect>()->setSize({60, 30}); }, true},
-        {"picture", [&] {
+        {"box",
+         [&] {
+             t->get<LayoutRect>()->setSize({60, 30});
+         },
+         true},
+        {"picture",
+         [&] {
              pic->setPixels32(std::vector<Color32>(64, Color32(10, 40, 240, 255)));
              pic->apply();
-         }, true},
+         },
+         true},
         {"deactivate", [&] { n->setActive(false); }, true},
         {"activate", [&] { n->setActive(true); }, true},
         {"disable", [&] { sr->setEnabled(false); }, true},

@@ -50,10 +50,10 @@ TEST(KernelReference, SamplerGivesPixmansBytesForEveryTurnScaleFilterAndWrap) {
     const int sw = 37, sh = 23, fw = 61, fh = 47;
     std::vector<uint32_t> src = texture(sw * sh, 3);
     const Placement placements[] = {
-        {0, 1.0, 1.0, false, false},    {0, 0.48, 0.48, false, false}, {0, 0.96, 0.96, true, false},
-        {0, 2.3, 1.7, false, true},     {0, -1.3, 1.3, false, false},  {17, 1.0, 1.0, false, false},
-        {17, 0.7, 0.7, true, true},     {45, 1.6, 1.6, false, true},   {90.01, 1.0, 1.0, false, false},
-        {200, 0.55, 2.1, true, false},  {-33, 3.1, 3.1, false, false}, {0, 0.37, 0.37, false, true},
+        {0, 1.0, 1.0, false, false},   {0, 0.48, 0.48, false, false}, {0, 0.96, 0.96, true, false},
+        {0, 2.3, 1.7, false, true},    {0, -1.3, 1.3, false, false},  {17, 1.0, 1.0, false, false},
+        {17, 0.7, 0.7, true, true},    {45, 1.6, 1.6, false, true},   {90.01, 1.0, 1.0, false, false},
+        {200, 0.55, 2.1, true, false}, {-33, 3.1, 3.1, false, false}, {0, 0.37, 0.37, false, true},
     };
     for (const Placement& p : placements) {
         sample::Source s;
@@ -99,7 +99,8 @@ TEST(KernelReference, SamplerGivesPixmansBytesForEveryTurnScaleFilterAndWrap) {
         }
         EXPECT_EQ(differing, 0u) << p.degrees << " degrees, scale " << p.scaleX << " x " << p.scaleY
                                  << (p.nearest ? ", nearest" : ", bilinear") << (p.repeat ? ", repeat" : ", pad");
-        EXPECT_EQ(spanDiffering, 0u) << p.degrees << " degrees, scale " << p.scaleX << (s.scaleOnly() ? " (scaled)" : "");
+        EXPECT_EQ(spanDiffering, 0u) << p.degrees << " degrees, scale " << p.scaleX
+                                     << (s.scaleOnly() ? " (scaled)" : "");
     }
 }
 

@@ -259,7 +259,7 @@ TEST_F(ImageImport, LoadsEachKindAtTheRightSizeAndOrientation) {
          {{10, 500, red}, {1000, 500, green}, {10, 10, blue}, {1000, 10, white}}, 0},
         {"HEIC from heif-enc", [&] { return heifEncOf(quad(128, 96), false); }, 1024, 128, 96,
          {{16, 80, red}, {112, 80, green}, {16, 16, blue}, {112, 16, white}}, 12},
-        {"AVIF from heif-enc, reduced", [&] { return heifEncOf(quad(1600, 800), true); }, 1024, 1024, 512,
+        {"AVIF from heif-enc, reduced", [&] { return heifEncOf(quad(1280, 640), true); }, 1024, 1024, 512,
          {{100, 400, red}, {900, 400, green}, {100, 100, blue}, {900, 100, white}}, 12},
         {"HEIC turned by its own properties, once", [&] {
              return heicTurnedByItsProperties(quad(128, 64), heif_orientation_rotate_90_cw, 6);

@@ -1,0 +1,109 @@
+#pragma once
+// The layers of one render, resolved on the calling thread so that the bands only sample, blend and
+// composite: each DrawOp becomes a PreparedLayer (the frame box it may touch, its coverage, its
+// source pixels tinted where needed, the 16.16 map). Between renders the copies that stay valid
+// are kept: tinted pixels (a partial apply redoes only its rectangle) and the samples of transformed
+// layers that stay where they are.
+
+#include <pixman.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "platform/render/Compositor.h"
+#include "platform/render/Rasteriser.h"
+#include "platform/render/Sampler.h"
+
+namespace gz {
+
+class WorkerPool;
+
+// One op, ready to draw.
+struct PreparedLayer {
+    enum class Kind { Image, Coverage, Polygon } kind = Kind::Image;
+    BlendMode blend = BlendMode::Over;
+    raster::PixelBox bounds;               // frame pixels the op may touch
+    std::vector<raster::Trapezoid> traps;  // coverage of the quad or polygon; empty for whole-pixel quads
+    std::vector<Vec2> outline;             // what the traps cover, to find each row's columns
+    uint8_t* mask = nullptr;               // traps rasterised over `bounds`, rows `maskStride` apart
+    int maskStride = 0;
+
+    // Source (sub-rectangle already cut out).
+    sample::Source source;
+    pixman_format_code_t format = PIXMAN_a8r8g8b8;
+    bool transformed = false;
+    int offsetX = 0, offsetY = 0;   // untransformed: source = frame - offset
+    sample::ScaledColumns columns;  // transformed by a scale only: the taps of every column
+    // Transformed: the sampled colours over `bounds` kept from frame to frame (none: sampled into
+    // scratch), and whether this frame fills them in.
+    uint32_t* sampled = nullptr;
+    bool sampleNow = true;
+
+    Color32 colour;       // premultiplied fill of coverage and polygons
+    uint8_t alpha = 255;  // opacity of images
+
+    const uint32_t* sourceRow(int y) const {
+        return reinterpret_cast<const uint32_t*>(source.bits + size_t(y) * source.strideBytes);
+    }
+    const uint8_t* maskAt(int x, int y) const {
+        return mask ? mask + size_t(y - bounds.y0) * maskStride + (x - bounds.x0) : nullptr;
+    }
+    bool ownKernels() const { return kind == Kind::Image && (transformed || blend != BlendMode::Over); }
+};
+
+class LayerCache {
+public:
+    // Resolves the ops of a width x height frame, back to front, leaving out those that draw
+    // nothing, and rasterises their coverage masks on the workers.
+    void prepare(std::span<const DrawOp> ops, int width, int height, WorkerPool& pool, std::vector<PreparedLayer>& out);
+    // After the render: drops the copies no longer drawn.
+    void sweep();
+    // Drops every kept copy.
+    void forget();
+
+private:
+    bool prepareOne(const DrawOp& op, const raster::PixelBox& frameBox, PreparedLayer& out);
+    bool preparePolygon(const DrawOp& op, const raster::PixelBox& limit, PreparedLayer& p);
+    bool prepareImage(const DrawOp& op, const raster::PixelBox& limit, PreparedLayer& p);
+    void rasteriseMasks(std::vector<PreparedLayer>& layers);
+
+    // A tinted copy of a sub-rectangle of some pixels; it follows their versions.
+    struct CacheKey {
+        const void* pixels;
+        int x, y, w, h;
+        uint32_t tint;
+        bool operator<(const CacheKey& o) const {
+            return std::tie(pixels, x, y, w, h, tint) < std::tie(o.pixels, o.x, o.y, o.w, o.h, o.tint);
+        }
+    };
+
+    struct CacheEntry {
+        std::vector<uint32_t> pixels;
+        uint64_t version = 0;   // of the source the copy shows
+        uint64_t lastUsed = 0;  // the render that last drew with it
+    };
+
+    // Everything a transformed layer's samples depend on: the pixels (and their tint), the 16.16 map,
+    // the filter and wrap, the quad and the box. A layer seen twice in the same place keeps its samples
+    // until it moves; one that moves every frame never pays for keeping them.
+    using SampledKey = std::array<int64_t, 27>;
+    struct SampledEntry {
+        std::unique_ptr<uint32_t[]> pixels;  // over the box; only the columns each row covers are written
+        uint64_t lastUsed = 0;
+    };
+
+    std::map<CacheKey, CacheEntry> tinted_;
+    std::map<SampledKey, SampledEntry> sampled_;
+    uint64_t renders_ = 0;
+    std::vector<std::vector<uint32_t>> scratch32_;
+    std::vector<std::vector<uint8_t>> scratch8_;
+    std::vector<std::vector<uint8_t>> masks_;  // one per layer with a coverage mask, reused frame to frame
+    WorkerPool* pool_ = nullptr;
+};
+
+}  // namespace gz
