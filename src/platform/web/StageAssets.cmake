@@ -1,7 +1,10 @@
 # Copies the asset folder FROM to TO for the page's package, each distinct file once: a file whose
 # bytes an earlier one already has is left out and named in LINKS ("copy original" per line, as
 # they sit in the page), where the page makes it a symbolic link before the program starts.
-#   cmake -DFROM=... -DTO=... -DMOUNT=... -DLINKS=... -P StageAssets.cmake
+# With PNGQUANT set, the larger pictures are then quantised to a palette where that keeps their look
+# (quality 70 at least) and makes them smaller; the rest stay as they are. The first visit
+# downloads these, so it is the page's size that this buys.
+#   cmake -DFROM=... -DTO=... -DMOUNT=... -DLINKS=... [-DPNGQUANT=...] -P StageAssets.cmake
 file(REMOVE_RECURSE ${TO})
 file(MAKE_DIRECTORY ${TO})
 file(GLOB_RECURSE files RELATIVE ${FROM} ${FROM}/*)
@@ -21,3 +24,10 @@ foreach(rel ${files})
   file(COPY ${FROM}/${rel} DESTINATION ${TO}/${dir})
 endforeach()
 file(WRITE ${LINKS} "${links}")
+
+if(PNGQUANT)
+  # pngquant declines (and leaves the file) when the result would be larger or look worse; that is
+  # not a failure here.
+  execute_process(COMMAND sh -c "find . -name '*.png' -size +8k -print0 | xargs -0 -P 8 -n 8 '${PNGQUANT}' --force --skip-if-larger --strip --quality 70-95 --speed 3 --ext .png"
+    WORKING_DIRECTORY ${TO} RESULT_VARIABLE quantised)
+endif()

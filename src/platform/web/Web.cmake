@@ -32,10 +32,15 @@ function(gramzel_web_targets)
   set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js
     ${PAGE_ASSETS}.links)
 
-  # The fonts come in under several names; the page downloads each only once.
+  # The fonts come in under several names; the page downloads each only once, and its pictures
+  # quantised where that keeps their look.
+  find_program(PNGQUANT pngquant)
+  if(NOT PNGQUANT)
+    set(PNGQUANT "")
+  endif()
   add_custom_command(OUTPUT ${PAGE_ASSETS}.links
     COMMAND ${CMAKE_COMMAND} -DFROM=${GRAMZEL_ASSET_DIR} -DTO=${PAGE_ASSETS} -DMOUNT=${GRAMZEL_ASSET_DIR}
-            -DLINKS=${PAGE_ASSETS}.links -P ${GRAMZEL_WEB_DIR}/StageAssets.cmake
+            -DLINKS=${PAGE_ASSETS}.links -DPNGQUANT=${PNGQUANT} -P ${GRAMZEL_WEB_DIR}/StageAssets.cmake
     DEPENDS ${GRAMZEL_ASSET_DIR}/assets.txt ${GRAMZEL_WEB_DIR}/StageAssets.cmake
     COMMENT "Staging the page's assets" VERBATIM)
   add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links)
