@@ -445,8 +445,8 @@ TEST_F(CompositorTest, TintedCopiesFollowPartialApplies) {
         Compositor fresh(1);
         Frame reference(64, 64);
         fresh.render(reference.pixels.data(), 64, 64, 64 * 4, Color::black(), ops());
-        EXPECT_EQ(kept.pixels, reference.pixels)
-            << "after applying " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_EQ(kept.pixels, reference.pixels) << "after applying " << r.x << "," << r.y << " " << r.width << "x"
+                                                 << r.height;
     }
 }
 
