@@ -63,7 +63,11 @@ float echogenicity(const Look& l, Vec p, float depth, float ang, uint32_t seed) 
   float behind = (1 - smoothstep(0.3f * l.sacRadius.x, 1.1f * l.sacRadius.x,
                                  std::fabs(p.x - l.sacCentre.x))) *
                  smoothstep(0, 40, dist) * clamp01(below - 0.6f);
-  e = e * (1 - inside) + inside * 0.035f;
+  // The baby echoes brightly inside the fluid: the sac's core is mid-bright tissue, so a photo
+  // multiplied or overlaid there reads as part of the scan instead of sinking into black.
+  float tissue = 1 - smoothstep(-130, -40, dist);
+  float grain = fbm(p.x / 26, p.y / 22, 3, seed + 12);
+  e = e * (1 - inside) + inside * (0.035f + tissue * (0.58f + 0.35f * grain));
   e += 0.55f * wall + 0.35f * placenta + 0.25f * behind;
   // Floating particles in the fluid.
   float n = valueNoise(p.x / 4, p.y / 2.5f, seed + 11);

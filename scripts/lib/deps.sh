@@ -7,6 +7,7 @@ GRAMZEL_PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue fonts-material-design-icons-iconfont
   fonts-noto-color-emoji fonts-kaushanscript fonts-roboto-unhinted
   zenity
+  pngquant
 )
 
 # Installs whatever is missing (one apt-get update first), or says the one command to run.

@@ -199,8 +199,11 @@ int runApp(const AppOptions& options) {
     eo.screenWidth = options.width;
     eo.screenHeight = options.height;
     eo.sceneDirs = {scenesDir};
-    Engine engine(eo);
-    Renderer renderer(options.threads);
+    // On the heap: a host whose frames go on after run() returns (the browser's) keeps them.
+    auto enginePtr = std::make_unique<Engine>(eo);
+    auto rendererPtr = std::make_unique<Renderer>(options.threads);
+    Engine& engine = *enginePtr;
+    Renderer& renderer = *rendererPtr;
     engine.renderStage = &renderer;
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
     createAppObjects();
@@ -259,13 +262,20 @@ int runApp(const AppOptions& options) {
         d.width = options.width;
         d.height = options.height;
         d.frames = options.frames;
-        DesktopShell shell(engine, renderer, d);
+        auto shell = std::make_unique<DesktopShell>(engine, renderer, d);
         std::string error;
-        if (!shell.open(&error)) {
+        if (!shell->open(&error)) {
             std::cerr << "gramzel: cannot open a window: " << error << "\n";
             code = 1;
         } else {
-            code = shell.run();
+            code = shell->run();
+            if (shell->framesGoOn()) {
+                // The app lives on in the host's frames, as long as the page does.
+                shell.release();
+                enginePtr.release();
+                rendererPtr.release();
+                return code;
+            }
         }
     }
     if (!engine.quitRequested()) engine.quit();

@@ -320,7 +320,12 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
         rec->scale = n->transform.localScale();
         sharedManager->setUsgItemData(rec);
     }
-    n->transform.setLocalPosition(rec->position);
+    // A record never placed (a new project's, depth 0) keeps the scene's depth just over the
+    // template: taking a fresh depth here would put the photo in front of the stickers restored
+    // in this same entry.
+    Vec3 at = rec->position;
+    if (at.z == 0) at.z = n->transform.localPosition().z;
+    n->transform.setLocalPosition(at);
     n->transform.setLocalRotation(rec->rotation);
     n->transform.setLocalScale(rec->scale);
 

@@ -176,6 +176,29 @@ TEST_F(TextItems, ColourThenOpacityAreStoredApartAndComeBackTogether) {
     EXPECT_EQ(back.currentColor, "color3");
 }
 
+// The colour panel marks the swatch of the text's real colour, so every other swatch, white
+// among them, takes effect on the first tap.
+TEST_F(TextItems, ANewTextMarksItsOwnColourAndWhiteTakesOnTheFirstTap) {
+    enterWorkspace();
+    TextItem& t = addText();
+    shell->type("Hi");
+    step();
+    Node* panel = scene().find("SubMenu/Color/Container");
+    const std::string marked = t.currentColor;
+    ASSERT_NE(panel->findChild(marked), nullptr);
+    const Color mark = swatch(marked), real = t.text->color;
+    EXPECT_NEAR(mark.r, real.r, 0.1f);
+    EXPECT_NEAR(mark.g, real.g, 0.1f);
+    EXPECT_NEAR(mark.b, real.b, 0.1f);
+
+    pick("Color", marked);
+    scene().find("SubMenu/Color")->get<VelMenuBase>()->unselectAllItems();  // a tap moves the mark
+    pick("Color", "color1");
+    const Color white = swatch("color1");
+    EXPECT_EQ(t.text->color, Color(white.r, white.g, white.b, 1));
+    EXPECT_EQ(t.currentColor, "color1");
+}
+
 TEST_F(TextItems, ATextNeverColouredIsSavedBlackAndComesBackBlack) {
     enterWorkspace();
     TextItem& t = addText();

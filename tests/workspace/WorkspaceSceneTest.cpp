@@ -6,6 +6,7 @@
 #include "platform/render/TextInput.h"
 #include "store/SharedManager.h"
 #include "toolkit/VelButton.h"
+#include "toolkit/VelDragg.h"
 #include "toolkit/VelMenuBase.h"
 #include "toolkit/VelSlider.h"
 #include "workspace/LayersMenu.h"
@@ -452,6 +453,72 @@ TEST_F(WorkspaceEdges, TheAddObjectHintShowsOnTheFirstVisitOnly) {
     relaunch();
     enterWorkspace();
     EXPECT_FALSE(isActive(node("AddObjectHint")));
+}
+
+}  // namespace
+}  // namespace gz::test
+
+namespace gz::test {
+namespace {
+
+// Stickers whose records were never placed (depth 0, as the library hands them over) show in front
+// of the photo on entry: a new project's photo record (depth 0), one at the scene's depth, and one
+// lifted earlier in the run by a drag (the shared depth counter has gone past it). Smaller z is in
+// front.
+TEST_F(WorkspaceEdges, StickersOfDepthZeroComeBackInFrontOfThePhoto) {
+    const struct {
+        float photoZ, counter;
+    } cases[] = {{0, 0}, {-0.001f, 0}, {-0.02f, -0.02f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photoZ);
+        store().clearDataForNewProject();
+        VelDragg::zOrder = c.counter;
+        store().setUsgImageTexture(solid(300, 300));
+        auto rec = std::make_shared<UsgItemData>();
+        rec->position = {0, 0, c.photoZ};
+        store().setUsgItemData(rec);
+        StickerItemRecord first = addSticker("heart_00_0");
+        StickerItemRecord second = addSticker("star_00_0");
+        enterReady();
+        step(2);
+        const float photo = photoNode()->transform.localPosition().z;
+        for (const StickerItemRecord& s : {first, second}) {
+            Node* n = item(s->name);
+            ASSERT_TRUE(n);
+            EXPECT_LT(n->transform.localPosition().z, photo) << s->name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gz::test
+
+namespace gz::test {
+namespace {
+
+// The layers panel and a sub-panel share the space above the action menu: opening one closes the
+// other, so neither hides the other's buttons.
+TEST_F(WorkspaceScene, TheLayersPanelAndASubPanelNeverShowTogether) {
+    StickerItemRecord rec = addSticker("bow_00_0");
+    enterReady();
+    item(rec->name)->get<StickerItem>()->setMouseDown();
+    step();
+    auto tapEntry = [&](const std::string& path) {
+        auto* entry = node(path)->get<VelMenuItem>();
+        entry->itemActivateEvent.invoke(entry);
+        step();
+    };
+    tapEntry("ActionMenus/StickerMenu/Container/Opacity");
+    ASSERT_TRUE(shown("SubMenu/Opacity"));
+
+    node("Header/LayersButton")->get<VelButton>()->activateDelegate.invoke();
+    step();
+    EXPECT_TRUE(shown("Header/LayersPanel"));
+    EXPECT_FALSE(shown("SubMenu/Opacity"));
+
+    tapEntry("ActionMenus/StickerMenu/Container/Opacity");
+    EXPECT_TRUE(shown("SubMenu/Opacity"));
+    EXPECT_FALSE(shown("Header/LayersPanel"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/render/PngCodec.h"
@@ -40,9 +41,19 @@ public:
         // Finished decodes this batch no longer names are not coming back soon.
         for (auto it = entries_.begin(); it != entries_.end();)
             it = it->second.done && it->second.batch != batch_ ? entries_.erase(it) : std::next(it);
-        if (workers_.empty()) {
+        if (workers_.empty() && !threadsRefused_) {
             const unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 3u);
-            for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+            try {
+                for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                // A system without threads (a page without shared memory) decodes where asked.
+                threadsRefused_ = workers_.empty();
+            }
+        }
+        if (workers_.empty()) {
+            queue_.clear();
+            entries_.clear();
+            return;
         }
         lock.unlock();
         wake_.notify_all();
@@ -118,6 +129,7 @@ private:
     uint64_t batch_ = 0;
     int busy_ = 0;
     bool stopping_ = false;
+    bool threadsRefused_ = false;
 };
 
 Prefetcher& prefetcher() {

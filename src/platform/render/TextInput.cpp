@@ -93,12 +93,14 @@ void TextInput::setCaret(size_t byteOffset) {
 void TextInput::focus() {
     if (focused_) return;
     focused_ = true;
+    ++focusedCount_;
     focusTime_ = engine().time();
 }
 
 void TextInput::unfocus() {
     if (!focused_) return;
     focused_ = false;
+    --focusedCount_;
     onEndEdit.invoke(text);
 }
 

@@ -34,6 +34,9 @@ public:
     static void describe(TypeInfo<TextInput>& t);
 
     bool focused() const { return focused_; }
+    // Fields that hold the keyboard focus now, app-wide: a phone's shell shows its on-screen
+    // keyboard while there is one.
+    static int focusedCount() { return focusedCount_; }
     void focus();
     void unfocus();
     void setText(std::string t);
@@ -41,6 +44,9 @@ public:
     void onStart() override;
     void onFrame() override;
     void onDeactivate() override { unfocus(); }
+    ~TextInput() override {
+        if (focused_) --focusedCount_;
+    }
     void collect(DrawContext& ctx) override;
 
     // Byte offset of the caret in `text`, always on a character boundary.
@@ -56,6 +62,7 @@ private:
     void sync();
     void editAtCaret(const InputState& in);
     bool focused_ = false;
+    static inline int focusedCount_ = 0;
     size_t caret_ = std::string::npos;  // npos: at the end
     double focusTime_ = 0;
     bool caretShown_ = false;  // as last drawn

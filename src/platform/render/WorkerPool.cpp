@@ -1,11 +1,21 @@
 #include "platform/render/WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace gz {
 
 WorkerPool::WorkerPool(int threads) : size_(std::max(threads, 1)) {
-    for (int i = 1; i < size_; ++i) workers_.emplace_back([this] { work(); });
+    // A system that refuses more threads (a page without shared memory has none at all) gets the
+    // ones that started; the calling thread always works too.
+    for (int i = 1; i < size_; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    size_ = static_cast<int>(workers_.size()) + 1;
 }
 
 WorkerPool::~WorkerPool() {

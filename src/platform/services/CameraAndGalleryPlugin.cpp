@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -104,7 +105,7 @@ void CameraAndGalleryPlugin::loadPicture(const std::string& path, int maxSize, P
         std::lock_guard lock(mutex_);
         ++loadsRunning_;
     }
-    loaders_.emplace(id, std::thread([this, id, path, maxSize] {
+    auto load = [this, id, path, maxSize] {
         Result<RgbaImage> image = readImageFile(path, maxSize);
         std::lock_guard lock(mutex_);
         // The file has been read (or proved unreadable): a temporary one has served.
@@ -115,7 +116,13 @@ void CameraAndGalleryPlugin::loadPicture(const std::string& path, int maxSize, P
         loaded_.push_back({id, path, std::move(image)});
         --loadsRunning_;
         loadFinished_.notify_all();
-    }));
+    };
+    try {
+        loaders_.emplace(id, std::thread(load));
+    } catch (const std::system_error&) {
+        // A system without threads (a page without shared memory) reads the file here and now.
+        load();
+    }
 }
 
 size_t CameraAndGalleryPlugin::pump() {

@@ -81,10 +81,12 @@ Result<std::string> writeTemporary(const std::string& path, std::span<const uint
         ::unlink(tmp.c_str());
         return errnoError(what, path, err);
     };
-    // mkstemp makes the file 0600; the result should look like any file the user writes.
+    // mkstemp makes the file 0600; the result should look like any file the user writes. The owner
+    // keeps reading and writing it whatever the mask says: some systems (the browser's) report a
+    // mask of 0777, which would leave every file the app writes unreadable to the app itself.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return fail("cannot set the mode of");
+    if (::fchmod(fd, (0666 & ~mask) | 0600) != 0) return fail("cannot set the mode of");
     if (!writeFully(fd, bytes.data(), bytes.size())) return fail("cannot write");
     if (::fsync(fd) != 0) return fail("cannot flush");
     if (::close(fd) != 0) {
@@ -96,22 +98,40 @@ Result<std::string> writeTemporary(const std::string& path, std::span<const uint
 }
 
 // The rename is only durable once the directory entry is on disk too.
+std::function<void()>& filesChangedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void syncDirectory(const std::string& dir) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (filesChangedHook()) filesChangedHook()();
 }
 
 // Moves `tmp` to `path` unless something is there already; errno is EEXIST when it was taken.
-// Filesystems without the no-replace rename get the same guarantee from a hard link.
+// Filesystems without the no-replace rename get the same guarantee from a hard link. One without
+// hard links either (the browser's, whose program is its only writer) is looked at before the
+// rename; a real fault (no space, no access) fails the rename too and is reported by its errno.
 bool publishWithoutReplacing(const std::string& tmp, const std::string& path) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::link(tmp.c_str(), path.c_str()) != 0) return false;
-    ::unlink(tmp.c_str());
-    return true;
+#endif
+    if (::link(tmp.c_str(), path.c_str()) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -192,6 +212,8 @@ Result<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBy
     return bytes;
 }
 
+void setFilesChangedHook(std::function<void()> hook) { filesChangedHook() = std::move(hook); }
+
 Files::Files(std::string persistentDataPath, std::string appDataPath)
     : persistent_(stripTrailingSlashes(std::move(persistentDataPath))),
       app_(stripTrailingSlashes(std::move(appDataPath))) {}
@@ -233,6 +255,7 @@ Result<std::vector<std::string>> Files::list(const std::string& dir) const {
 
 Status Files::deleteFile(const std::string& path) const {
     if (::unlink(path.c_str()) != 0) return errnoError("cannot delete", path, errno);
+    if (filesChangedHook()) filesChangedHook()();
     return {};
 }
 

@@ -54,6 +54,9 @@ Result<std::string> writeNewFileAtomically(const std::string& dir, const std::fu
 // Reads a whole regular file; files larger than `maxBytes` are refused.
 Result<std::vector<uint8_t>> readWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 30);
 Status makeDirectories(const std::string& path);
+// Runs after every write and delete made here has reached the disk (the web build then copies its
+// in-memory files to the browser's storage); none by default.
+void setFilesChangedHook(std::function<void()> hook);
 // `dir` + "/" + `name`, without doubling a slash.
 std::string joinPath(const std::string& dir, const std::string& name);
 

@@ -87,7 +87,9 @@ Result<std::string> Gallery::saveToGallery(const std::string& album, const std::
     if (!isPlainName(fileName)) return IoError{"bad file name \"" + fileName + "\""};
     const std::string dir = albumPath(album);
     if (auto made = makeDirectories(dir); !made) return made.error();
-    return writeNewFileAtomically(dir, [&](int n) { return numberedName(fileName, n); }, pngBytes);
+    auto written = writeNewFileAtomically(dir, [&](int n) { return numberedName(fileName, n); }, pngBytes);
+    if (written && onSaved) onSaved(*written);
+    return written;
 }
 
 }  // namespace gz

@@ -5,6 +5,7 @@
 // already there: a name in use gets a free one beside it, "name (2).png", "name (3).png", ...
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
                                       std::span<const uint8_t> pngBytes) const;
     std::string albumPath(const std::string& album) const;
     const std::string& root() const { return root_; }
+
+    // Gets the path of every picture saved (the browser offers it as a download); none by default.
+    std::function<void(const std::string& path)> onSaved;
 
     // "name.png" for 1, "name (n).png" for n > 1.
     static std::string numberedName(const std::string& fileName, int n);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
@@ -22,11 +21,6 @@ constexpr int kDefaultFrameRate = 60;
 // A stall (the window being dragged, the machine sleeping) would otherwise reach the scene as one
 // giant step that throws animations and drags across the screen.
 constexpr double kMaxFrameDelta = 1.0 / 3.0;
-
-bool envSet(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
 
 std::optional<Key> mapKey(SDL_Keycode code) {
     switch (code) {
@@ -84,7 +78,7 @@ DesktopShell::DesktopShell(Engine& engine, Renderer& renderer, DesktopOptions op
 DesktopShell::~DesktopShell() { close(); }
 
 bool DesktopShell::displayAvailable() {
-    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return false;
+    if (!hostHasDisplay()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
@@ -97,8 +91,7 @@ bool DesktopShell::open(std::string* error) {
         return false;
     };
     if (window_) return true;
-    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY"))
-        return fail("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (!hostHasDisplay()) return fail("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
 
     // Touches come in as fingers; mouse-made fingers would count every click twice.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -325,41 +318,20 @@ void DesktopShell::present() {
     SDL_RenderPresent(sdlRenderer_);
 }
 
-int DesktopShell::run() {
-    if (!window_) return 1;
-    closeRequested_ = false;
-    framesRun_ = 0;
-    double interval = frameInterval();
-    Clock::time_point last =
-        Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-    Clock::time_point due = Clock::now();
+bool DesktopShell::step() {
+    syncScreenSize();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (closeRequested_) return false;
+    if (options_.frames >= 0 && framesRun_ >= options_.frames) return false;
 
-    while (true) {
-        syncScreenSize();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        if (closeRequested_) break;
-        if (options_.frames >= 0 && framesRun_ >= options_.frames) break;
-
-        Clock::time_point now = Clock::now();
-        double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameDelta);
-        last = now;
-        engine_.frame(input_.next(), delta);
-        present();
-        ++framesRun_;
-        if (quitRequested()) break;
-
-        // The rate is read every frame because a scene may change it. A late frame moves the schedule
-        // on rather than being made up by a burst of frames.
-        interval = frameInterval();
-        due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-        now = Clock::now();
-        if (due < now) due = now;
-        std::this_thread::sleep_until(due);
-    }
-    // Closing the window, a quit from the app and the end of a counted run all end the app.
-    engine_.quit();
-    return 0;
+    double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    double delta = lastFrameSeconds_ < 0 ? frameInterval() : std::min(now - lastFrameSeconds_, kMaxFrameDelta);
+    lastFrameSeconds_ = now;
+    engine_.frame(input_.next(), delta);
+    present();
+    ++framesRun_;
+    return !quitRequested();
 }
 
 }  // namespace gz

@@ -4,7 +4,9 @@
 // pointer, touch-screen fingers are touches, the mouse wheel and a trackpad pinch are pinch steps
 // (see Input.h), losing the focus cancels the touches, Escape is the back key, closing the window quits, and
 // files dropped on the window are handed on (by default to the camera and gallery plugin).
-// Frames are paced to the target frame rate by sleeping, and time runs on the wall clock.
+// Time runs on the wall clock. The loop around step() is the host's (DesktopShellHost.cpp): on the
+// desktop it paces frames to the target frame rate by sleeping; in the browser, the page's frame
+// callback drives it.
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +45,15 @@ public:
     // onQuit runs once on the way out. Returns the process exit code.
     int run();
 
-    // DISPLAY or WAYLAND_DISPLAY is set and SDL's video subsystem starts.
+    // The host calls the frames after run() has returned (the browser's page does): the shell, the
+    // engine and the renderer must then stay alive.
+    bool framesGoOn() const { return framesGoOn_; }
+
+    // One frame: the window's events, the engine's frame and the present. False once the loop is to
+    // end (window closed, quit requested, frame count reached).
+    bool step();
+
+    // The host has a display (DISPLAY or WAYLAND_DISPLAY on the desktop) and SDL's video subsystem starts.
     static bool displayAvailable();
 
     // Receives each file dropped on the window; by default the plugin's pushDroppedFile.
@@ -68,6 +78,7 @@ private:
     bool quitRequested() const;
     double frameInterval() const;
     void close();
+    static bool hostHasDisplay();
 
     Engine& engine_;
     Renderer& renderer_;
@@ -82,6 +93,8 @@ private:
     bool videoStarted_ = false;
     bool closeRequested_ = false;
     int framesRun_ = 0;
+    double lastFrameSeconds_ = -1;
+    bool framesGoOn_ = false;  // steady clock time of the last frame, -1 before the first
     // SDL finger ids are device-wide 64-bit values; the engine gets small ids, the lowest free one.
     std::map<int64_t, int> fingerIds_;
 };

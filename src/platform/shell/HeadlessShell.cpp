@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -219,9 +220,16 @@ bool HeadlessShell::runScriptText(const std::string& text, const std::string& la
             Node* n = engine_.scene().find(path);
             if (!n || !n->activeInHierarchy()) return fail("no active node \"" + path + "\"");
             // The collider's centre, or the drawn sprite's for menu entries, which menus hit by geometry.
-            if (auto* c = n->get<BoxCollider>()) tapWorld(c->bounds().center.xy());
-            else if (auto* r = n->get<SpriteRenderer>(); r && r->sprite) tapWorld(r->bounds().center.xy());
+            Vec2 world;
+            if (auto* c = n->get<BoxCollider>()) world = c->bounds().center.xy();
+            else if (auto* r = n->get<SpriteRenderer>(); r && r->sprite) world = r->bounds().center.xy();
             else return fail("node \"" + path + "\" has neither a collider nor a sprite");
+            // The spot goes to the log, so a run on a real screen can touch the very same place.
+            Vec2 at = worldToScreen(world);
+            char line[160];
+            std::snprintf(line, sizeof line, "tap-node %s at %.1f %.1f", path.c_str(), at.x, at.y);
+            Log::engine(line);
+            tapWorld(world);
         } else if (cmd == "drag") {
             int frames = 0;
             if (!numbers(5, v) || !frameCount(v[4], 1, frames)) return fail("usage: drag X1 Y1 X2 Y2 FRAMES");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -101,6 +102,39 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(entriesIn(files.persistentDataPath()), 2u) << "a temporary file was left behind";
 }
 
+// A system whose mask takes every permission away (the browser reports 0777) must still leave the
+// app able to read back what it wrote: the hint flags are read on the next visit.
+TEST_F(FilesTest, WrittenFilesStayReadableWhateverTheMask) {
+    const std::string path = files.persistentDataPath() + "/flags";
+    ASSERT_TRUE(files.createDirectory(files.persistentDataPath()));
+    mode_t old = ::umask(0777);
+    auto written = files.writeAllBytes(path, bytesOf("hint seen"));
+    ::umask(old);
+    ASSERT_TRUE(written) << written.reason();
+    auto read = files.readAllBytes(path);
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(*read, bytesOf("hint seen"));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(FilesTest, TheChangeHookRunsAfterEveryWriteAndDelete) {
+    int changes = 0;
+    setFilesChangedHook([&] { ++changes; });
+    const std::string path = files.persistentDataPath() + "/a.txt";
+    ASSERT_TRUE(files.createDirectory(files.persistentDataPath()));
+    int before = changes;
+    ASSERT_TRUE(files.writeAllBytes(path, bytesOf("a")));
+    EXPECT_GT(changes, before);
+    before = changes;
+    ASSERT_TRUE(files.deleteFile(path));
+    EXPECT_GT(changes, before);
+    before = changes;
+    EXPECT_FALSE(files.deleteFile(path));
+    EXPECT_EQ(changes, before) << "a failed delete changed nothing";
+    setFilesChangedHook(nullptr);
+}
+
 TEST(Gallery, SavesIntoTheAlbumFolderAndRefusesPathsInNames) {
     test::TempDir dir;
     Gallery gallery(dir.path() + "/Pictures");
@@ -123,6 +157,18 @@ TEST(Gallery, SavesIntoTheAlbumFolderAndRefusesPathsInNames) {
         EXPECT_FALSE(gallery.saveToGallery(album, name, bytesOf("x"))) << album << " / " << name;
     }
     EXPECT_EQ(entriesIn(dir.path() + "/Pictures"), 1u);
+}
+
+TEST(Gallery, HandsOnEverySavedPictureByItsFinalName) {
+    test::TempDir dir;
+    Gallery gallery(dir.path() + "/Pictures");
+    std::vector<std::string> saved;
+    gallery.onSaved = [&](const std::string& path) { saved.push_back(path); };
+    ASSERT_TRUE(gallery.saveToGallery("Gramzel", "a.png", bytesOf("1")));
+    ASSERT_TRUE(gallery.saveToGallery("Gramzel", "a.png", bytesOf("2")));
+    EXPECT_FALSE(gallery.saveToGallery("..", "a.png", bytesOf("3")));
+    EXPECT_EQ(saved, (std::vector<std::string>{dir.path() + "/Pictures/Gramzel/a.png",
+                                               dir.path() + "/Pictures/Gramzel/a (2).png"}));
 }
 
 TEST(Gallery, AFreeNameKeepsTheExtensionLast) {

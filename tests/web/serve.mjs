@@ -1,0 +1,62 @@
+// Serves a folder on 127.0.0.1 only, cross-origin isolated (COOP/COEP), compressed for clients
+// that accept gzip and revalidated by ETag, as a static host would. Usage: node serve.mjs DIR
+// [PORT]; PORT 0 picks a free one. Prints "serving http://127.0.0.1:PORT/" once listening. The
+// server counts the body bytes it sent (server.sentBytes), for measuring a visit.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.css': 'text/css',
+};
+const compressible = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.css']);
+
+export function serve(dir, port = 0) {
+  const root = resolve(dir);
+  const gzipped = new Map();
+  const server = createServer(async (req, res) => {
+    const headers = {
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
+      'Cross-Origin-Resource-Policy': 'same-origin',
+      'Cache-Control': 'no-cache',
+    };
+    if (process.env.GRAMZEL_SERVE_LOG) res.on('finish', () => console.error(req.method, req.url, res.statusCode, req.headers['if-none-match'] || ''));
+    let path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    const file = normalize(join(root, path));
+    if (file !== root && !file.startsWith(root + sep)) { res.writeHead(403, headers); res.end(); return; }
+    try {
+      const st = await stat(file);
+      if (!st.isFile()) throw new Error('not a file');
+      headers.ETag = `"${st.size}-${Math.floor(st.mtimeMs)}"`;
+      if (req.headers['if-none-match'] === headers.ETag) { res.writeHead(304, headers); res.end(); return; }
+      let body = await readFile(file);
+      const ext = extname(file);
+      headers['Content-Type'] = types[ext] || 'application/octet-stream';
+      if (compressible.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        const key = file + ':' + body.length;
+        if (!gzipped.has(key)) gzipped.set(key, gzipSync(body, { level: 9 }));
+        body = gzipped.get(key);
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = body.length;
+      res.writeHead(200, headers);
+      if (req.method !== 'HEAD') server.sentBytes += body.length;
+      res.end(req.method === 'HEAD' ? undefined : body);
+    } catch {
+      res.writeHead(404, headers);
+      res.end('not found');
+    }
+  });
+  server.sentBytes = 0;
+  return new Promise(done => server.listen(port, '127.0.0.1', () => done(server)));
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const server = await serve(process.argv[2] || '.', Number(process.argv[3] || 8642));
+  console.log(`serving http://127.0.0.1:${server.address().port}/`);
+}

@@ -1,0 +1,23 @@
+// Keeps the page working offline: the app's files are cached when it is installed and answered from
+// that cache from then on. The picture and font package keeps itself in IndexedDB (the program's
+// loader does that), so it is not fetched twice. The build writes its own id into CACHE: a new
+// build is a new service worker, which caches the new files and drops the old ones.
+const CACHE = 'gramzel-@GRAMZEL_BUILD_ID@';
+const FILES = ['./', 'index.html', 'manifest.webmanifest', 'gramzel.js', 'gramzel.wasm', 'icon-192.png', 'icon-512.png'];
+
+self.addEventListener('install', e => {
+  e.waitUntil(caches.open(CACHE).then(c => c.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', e => {
+  e.waitUntil(caches.keys()
+    .then(keys => Promise.all(keys.filter(k => k.startsWith('gramzel-') && k !== CACHE).map(k => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', e => {
+  if (e.request.method !== 'GET' || new URL(e.request.url).origin !== self.location.origin) return;
+  e.respondWith(caches.open(CACHE)
+    .then(c => c.match(e.request, { ignoreSearch: true }))
+    .then(hit => hit || fetch(e.request)));
+});
