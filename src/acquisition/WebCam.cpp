@@ -1,10 +1,10 @@
 #include "acquisition/WebCam.h"
 
-#include "platform/render/PictureTransforms.h"
 #include "platform/core/Resource.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LayoutRect.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Services.h"
 
@@ -68,7 +68,7 @@ void WebCam::sizeView() {
 
 void WebCam::showFeed() {
     // The feed makes a new picture when the frame size changes, so this is refreshed every frame.
-    if (rawimage && feed_) rawimage->texture = feed_->picture();
+    if (rawimage && feed_) rawimage->setTexture(feed_->picture());
 }
 
 void WebCam::turnView(float degrees) {

@@ -131,8 +131,8 @@ private:
         Node* n = engine_->scene().createNode("Main Camera");
         n->transform.setLocalPosition({0, 0, -10});
         auto* camera = n->add<Camera>();
-        camera->orthographicSize = orthographicSize;
-        camera->background = {0, 0, 0, 1};
+        camera->setOrthographicSize(orthographicSize);
+        camera->setBackground({0, 0, 0, 1});
         return camera;
     }
 
@@ -151,7 +151,7 @@ private:
         Node* photoNode = engine_->scene().createNode("Photo");
         photoNode->transform.setLocalScale({0.0001f, 0.0001f, 1});
         auto* renderer = photoNode->add<SpriteRenderer>();
-        renderer->sprite = Sprite::whole(photo);
+        renderer->setSprite(Sprite::whole(photo));
         auto* adjust = engine_->scene().createNode("Frame")->add<AdjustFrame>();
         adjust->adjustImage = renderer;
         adjust->setSelectedById(options_.ratio);
@@ -168,7 +168,7 @@ private:
     void soften(const Ref<Picture>& cut) {
         if (cut->width() <= 0 || cut->height() <= 0) return;
         Node* n = engine_->scene().createNode("Cut");
-        n->add<SpriteRenderer>()->sprite = Sprite::whole(cut);
+        n->add<SpriteRenderer>()->setSprite(Sprite::whole(cut));
         auto* eraser = n->add<ImageCrop>();
         const int w = cut->width(), h = cut->height();
         eraser->diameter = std::max(8, static_cast<int>(static_cast<float>(std::min(w, h)) * kBrushShare));
@@ -201,19 +201,20 @@ private:
         Node* templ = engine_->scene().createNode("Template");
         templ->transform.setLocalPosition({0, 0, 5});
         auto* background = templ->add<SpriteRenderer>();
-        background->sprite = Ref<Sprite>(templateSprite);
+        background->setSprite(Ref<Sprite>(templateSprite));
         const Vec3 size = background->bounds().size;
         // The template fills the view's width, as the workspace shows it.
-        camera->orthographicSize = size.x * static_cast<float>(kScreenHeight) / static_cast<float>(kScreenWidth) * 0.5f;
+        camera->setOrthographicSize(size.x * static_cast<float>(kScreenHeight) / static_cast<float>(kScreenWidth) *
+                                    0.5f);
 
         Node* item = engine_->scene().createNode("Photo");
         auto* photo = item->add<SpriteRenderer>();
-        photo->sprite = Sprite::whole(cut);
+        photo->setSprite(Sprite::whole(cut));
         const Vec3 own = photo->bounds().size;
         const float scale = std::min(size.x * kPhotoWidthShare / own.x, size.y * kPhotoHeightShare / own.y);
         item->transform.setLocalPosition({0, size.y * kPhotoRise, 4});
         item->transform.setLocalScale({scale, scale, 1});
-        photo->color.a = std::clamp(options_.opacity, 0.0f, 1.0f);
+        photo->setAlpha(std::clamp(options_.opacity, 0.0f, 1.0f));
         auto* filters = item->add<SpecialFilters>();
         filters->image = photo;
         switch (options_.blend) {
@@ -245,15 +246,13 @@ private:
             n->transform.setLocalPosition({0, y, 3});
             n->transform.setLocalScale({0.01f, 0.01f, 1});
             auto* rect = n->add<LayoutRect>();
-            rect->width = templateSize.x * 0.9f * 100;
-            rect->height = lineHeight * 100;
+            rect->setSize({templateSize.x * 0.9f * 100, lineHeight * 100});
             auto* label = n->add<TextLabel>();
-            label->text = text;
-            if (font) label->font = Ref<Font>(font);
-            label->fontSize = lineHeight * 100 * 0.7f;
-            label->alignment = TextLabel::HAlign::Center;
-            label->verticalAlignment = TextLabel::VAlign::Middle;
-            label->wrap = false;
+            label->setText(text);
+            if (font) label->setFont(Ref<Font>(font));
+            label->setFontSize(lineHeight * 100 * 0.7f);
+            label->setAlignment(TextLabel::HAlign::Center, TextLabel::VAlign::Middle);
+            label->setWrap(false);
             y -= lineHeight;
         }
     }

@@ -60,7 +60,7 @@ void BrushCursor::onFrame() {
             visible = reaches(p.xy(), diameter * 0.5f);
         }
     }
-    ring->color.a = visible ? 1.0f : 0.0f;
+    ring->setAlpha(visible ? 1.0f : 0.0f);
 }
 
 }  // namespace gz

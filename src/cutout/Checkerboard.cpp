@@ -17,16 +17,16 @@ void Checkerboard::onFrame() {
     if (!spriteRenderer || !checker) return;
     const Bounds b = target && target->sprite ? target->bounds() : Bounds{};
     if (b.size.x <= 0 || b.size.y <= 0) {
-        spriteRenderer->color.a = 0;
+        spriteRenderer->setAlpha(0);
         return;
     }
-    spriteRenderer->color.a = 1;
+    spriteRenderer->setAlpha(1);
     const float side = static_cast<float>(std::min(checker->width(), checker->height()));
     const float aspect = b.size.x / b.size.y;
     const Rect rect =
         aspect >= 1 ? Rect{0, 0, side, std::floor(side / aspect)} : Rect{0, 0, std::floor(side * aspect), side};
     if (rect != shownRect && rect.width >= 1 && rect.height >= 1) {
-        spriteRenderer->sprite = Sprite::create(checker, rect);
+        spriteRenderer->setSprite(Sprite::create(checker, rect));
         shownRect = rect;
     }
     const Vec3 own = spriteRenderer->sprite->bounds().size;

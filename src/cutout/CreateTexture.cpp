@@ -19,7 +19,7 @@ void CreateTexture::onStart() {
     const std::vector<Color32> fill(static_cast<size_t>(w) * h, Color32::from(color));
     picture->setPixels32(fill);
     picture->apply();
-    spriteRenderer->sprite = Sprite::whole(picture);
+    spriteRenderer->setSprite(Sprite::whole(picture));
 }
 
 }  // namespace gz

@@ -32,10 +32,10 @@ void CropPolygon::init() {
     if (isInit) return;
     isInit = true;
     LineRenderer* l = node()->add<LineRenderer>();
-    l->startWidth = l->endWidth = 0.05f;
+    l->setWidths(0.05f, 0.05f);
     l->material().setShader(Material::kPlainShader);
-    l->startColor = l->endColor = kOutline;
-    l->positions.assign(5, Vec3{});
+    l->setColors(kOutline, kOutline);
+    l->setPositions(std::vector<Vec3>(5, Vec3{}));
     line = l;
     getDataFromSprite();
 }

@@ -112,7 +112,7 @@ void ImageCrop::createItem() {
 }
 
 void ImageCrop::backToImageMasked() {
-    if (_spriteRenderer) _spriteRenderer->sprite = _image;
+    if (_spriteRenderer) _spriteRenderer->setSprite(_image);
 }
 
 }  // namespace gz

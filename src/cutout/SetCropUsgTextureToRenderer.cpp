@@ -22,7 +22,7 @@ void SetCropUsgTextureToRenderer::check() {
     }
     const bool showsBase = spriteRenderer->sprite && spriteRenderer->sprite->picture() == base;
     if (showsBase || imageCrop->enabled()) return;
-    spriteRenderer->sprite = Sprite::whole(base);
+    spriteRenderer->setSprite(Sprite::whole(base));
     imageCrop->setEnabled(true);
     imageCrop->getDataFromSprite();
 }

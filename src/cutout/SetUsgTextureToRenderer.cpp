@@ -16,7 +16,7 @@ void SetUsgTextureToRenderer::setImageToRenderer() {
     if (!spriteRenderer || !sharedManager) return;
     Ref<Picture> photo = sharedManager->getCameraCaptureTexture();
     if (!photo) return;
-    spriteRenderer->sprite = Sprite::whole(photo);
+    spriteRenderer->setSprite(Sprite::whole(photo));
     if (cropPolygon) cropPolygon->init();
 }
 

@@ -20,7 +20,7 @@ namespace {
 Node* makePictureNode(Node& parent, const char* name, const Ref<Picture>& picture, float z) {
     Node* n = parent.createChild(name);
     n->transform.setLocalPosition({0, 0, z});
-    n->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
+    n->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
     auto* fit = n->add<ScaleImageToWorkspace>();
     fit->update = false;
     fit->heightPercentLimit = ShadowCrop::kHeightPercentLimit;

@@ -131,7 +131,7 @@ void SpecialFilters::onFrame() {
     Ref<Picture> previous = image->sprite->picture();
     Ref<Picture> turned = rotate(*unturned, currentRotate);
     image->sprite->destroy();
-    image->sprite = Sprite::whole(turned);
+    image->setSprite(Sprite::whole(turned));
     if (previous != unturned) previous->destroy();
     Resources::sweep();
 }

@@ -62,7 +62,7 @@ void SplitAndMaskedImage::onStart() {
         tile->wrap = WrapMode::Clamp;
         tile->setPixels(textureParts[k]);
         tile->apply();
-        n->add<SpriteRenderer>()->sprite = Sprite::whole(tile);
+        n->add<SpriteRenderer>()->setSprite(Sprite::whole(tile));
         objectParts.emplace_back(n);
     }
 

@@ -24,8 +24,8 @@ void CatchImageFromScreen::catchImage() {
         camera = placeForCamera->add<Camera>();
         camera->isMain = false;
         if (Camera* main = Camera::main()) {
-            camera->orthographicSize = main->orthographicSize;
-            camera->background = main->background;
+            camera->setOrthographicSize(main->orthographicSize);
+            camera->setBackground(main->background);
         }
     }
     MapCameraBehaviour* capture = placeForCamera->add<MapCameraBehaviour>();
@@ -42,7 +42,7 @@ void CatchImageFromScreen::catchImage() {
 
 void CatchImageFromScreen::getImage(Ref<Picture> picture) {
     Log::line("get texture");
-    if (destination && picture) destination->sprite = Sprite::whole(picture);
+    if (destination && picture) destination->setSprite(Sprite::whole(picture));
     if (mapCamera) {
         if (Camera* camera = mapCamera->node()->get<Camera>()) camera->destroy();
         mapCamera->destroy();

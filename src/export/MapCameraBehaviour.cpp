@@ -25,7 +25,7 @@ void MapCameraBehaviour::setUp() {
     texture->linear = true;
     texture->filter = FilterMode::Trilinear;
     texture->wrap = WrapMode::Clamp;
-    cam->targetTexture = renderTexture;
+    cam->setTargetTexture(renderTexture);
     RenderTarget::setActive(renderTexture.get());
     render = true;
     renderFrameDelay = 1;
@@ -65,7 +65,7 @@ void MapCameraBehaviour::onAfterRender() {
 }
 
 void MapCameraBehaviour::release() {
-    if (cam) cam->targetTexture = nullptr;
+    if (cam) cam->setTargetTexture(nullptr);
     RenderTarget::setActive(nullptr);
     if (texture) texture->destroy();
     if (renderTexture) renderTexture->destroy();

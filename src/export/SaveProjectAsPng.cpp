@@ -26,7 +26,7 @@ void SaveProjectAsPng::save() {
     Ref<Picture> rotated;
     if (angle != 0) {
         rotated = rotate(*itemImage->sprite->picture(), angle);
-        itemImage->sprite = Sprite::whole(rotated);
+        itemImage->setSprite(Sprite::whole(rotated));
     }
 
     const bool multiplyMode = specialFilters && specialFilters->getFilterType() == SpecialFilters::FilterType::Multiply;
@@ -37,7 +37,7 @@ void SaveProjectAsPng::save() {
 
     if (itemImage->sprite != copy) {
         Ref<Sprite> shown = itemImage->sprite;
-        itemImage->sprite = copy;
+        itemImage->setSprite(copy);
         shown->destroy();
         if (rotated) rotated->destroy();
     }

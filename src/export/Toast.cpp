@@ -29,7 +29,7 @@ std::string Toast::message(const std::string& detail) const {
 
 void Toast::show(std::string detail) {
     if (!panel) return;
-    if (label) label->text = message(detail);
+    if (label) label->setText(message(detail));
     panel->setActive(true);
     if (timer_) engine().routines().stop(timer_);
     Ref<Toast> self(this);

@@ -64,10 +64,10 @@ void AdjustFrame::registerEnums(TypeRegistry& registry) {
 void AdjustFrame::onStart() {
     auto* line = node()->add<LineRenderer>();
     line->sortingOrder = 2;
-    line->startWidth = line->endWidth = 0.05f;
+    line->setWidths(0.05f, 0.05f);
     line->material().setShader(Material::kPlainShader);
-    line->startColor = line->endColor = lineColor;
-    line->useWorldSpace = true;
+    line->setColors(lineColor, lineColor);
+    line->setUseWorldSpace(true);
     outline = line;
     positions.assign(5, Vec3{0, 0, 0.9f});
     line->setPositions(positions);

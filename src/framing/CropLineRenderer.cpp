@@ -14,9 +14,9 @@ void CropLineRenderer::describe(TypeInfo<CropLineRenderer>& t) {
 
 void CropLineRenderer::onStart() {
     auto* line = node()->add<LineRenderer>();
-    line->startWidth = line->endWidth = 0.05f;
+    line->setWidths(0.05f, 0.05f);
     line->material().setShader(Material::kPlainShader);
-    line->startColor = line->endColor = Color::red();
+    line->setColors(Color::red(), Color::red());
     outline = line;
     positions.assign(5, Vec3{0, 0, -0.02f});
     x0 = 0, y0 = 1, x1 = 1, y1 = 0;

@@ -14,7 +14,7 @@ void SetAdjustTextureToRenderer::refresh() {
     Ref<Picture> framed = sharedManager->getCroppedAdjustTexture();
     if (!framed) return;
     if (spriteRenderer->sprite && spriteRenderer->sprite->picture() == framed) return;
-    spriteRenderer->sprite = Sprite::whole(framed);
+    spriteRenderer->setSprite(Sprite::whole(framed));
 }
 
 }  // namespace gz

@@ -37,7 +37,7 @@ void SquareAlpha::init() {
     Ref<Picture> veil = Picture::create(pw, ph, PixelFormat::RGBA8, true);
     std::fill(veil->rawMutable().begin(), veil->rawMutable().end(), uint8_t{255});
     veil->apply();
-    spriteRenderer->sprite = Sprite::whole(veil);
+    spriteRenderer->setSprite(Sprite::whole(veil));
     const float spriteWidth = static_cast<float>(pw) / 100.0f;
     const Vec3 s = transform().localScale();
     transform().setLocalScale({u / spriteWidth, u / spriteWidth, s.z});

@@ -206,7 +206,7 @@ void VelMenu::onPressEnd() {
     if (imageWhenActive) {
         Node* mark = item->createChild(kActivateImage);
         mark->transform.setLocalPosition({0, 0, activateImageZ});
-        mark->add<SpriteRenderer>()->sprite = imageWhenActive;
+        mark->add<SpriteRenderer>()->setSprite(imageWhenActive);
     }
 }
 

@@ -197,7 +197,7 @@ void VelMenuBase::refreshCheckSprites() {
         if (item->selected && !check) {
             check = itemNode->createChild("CheckSprite");
             check->transform.setLocalPosition(checkPosition);
-            check->add<SpriteRenderer>()->sprite = checkSprite;
+            check->add<SpriteRenderer>()->setSprite(checkSprite);
         } else if (!item->selected && check) {
             check->destroy();
         }

@@ -25,7 +25,7 @@ bool VelSlider::pointerWorld(Vec2& out) const {
 void VelSlider::onStart() {
     spriteRenderer = node()->get<SpriteRenderer>();
     Node* h = node()->createChild("Handle");
-    h->add<SpriteRenderer>()->sprite = handle;
+    h->add<SpriteRenderer>()->setSprite(handle);
     handleObject = h;
     const float w = trackWidth();
     Vec3 hp = h->transform.position();

@@ -10,12 +10,11 @@ void VelTextBase::onStart() {
         return;
     }
     TextLabel* label = node()->add<TextLabel>();
-    label->fontSize = 40;
-    label->text = "Text";
-    label->color = Color::red();
-    label->alignment = TextLabel::HAlign::Center;
-    label->verticalAlignment = TextLabel::VAlign::Middle;
-    label->wrap = false;  // overflows both ways: nothing is wrapped or clipped
+    label->setFontSize(40);
+    label->setText("Text");
+    label->setColor(Color::red());
+    label->setAlignment(TextLabel::HAlign::Center, TextLabel::VAlign::Middle);
+    label->setWrap(false);  // overflows both ways: nothing is wrapped or clipped
     textLabel = label;
     layoutRect->setSize({50, 50});
     transform().setLocalScale({0.01f, 0.01f, 1});

@@ -30,7 +30,7 @@ void VelTextureCreate::upkeep() {
     if (w > 0 && h > 0 && !spriteRenderer->sprite) {
         Ref<Picture> picture = Picture::create(w, h, PixelFormat::RGBA8, true);
         fill(*picture, color);
-        spriteRenderer->sprite = Sprite::whole(picture);
+        spriteRenderer->setSprite(Sprite::whole(picture));
         previousColor = color;
         Resources::sweep();
     }

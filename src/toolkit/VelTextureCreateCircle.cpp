@@ -31,7 +31,7 @@ void VelTextureCreateCircle::upkeep() {
     if (side > 0 && !spriteRenderer->sprite) {
         Ref<Picture> picture = Picture::create(side, side, PixelFormat::RGBA8, true);
         paintDisc(*picture, radius, color);
-        spriteRenderer->sprite = Sprite::whole(picture);
+        spriteRenderer->setSprite(Sprite::whole(picture));
         previousColor = color;
         Resources::sweep();
     }

@@ -20,10 +20,10 @@ void CutOutPreview::onFrame() {
     if (!r || cut == shown) return;
     shown = cut;
     if (!cut) {
-        r->sprite = nullptr;
+        r->setSprite(nullptr);
         return;
     }
-    r->sprite = Sprite::whole(cut);
+    r->setSprite(Sprite::whole(cut));
     const float w = cut->width() / 100.0f, h = cut->height() / 100.0f;
     if (w <= 0 || h <= 0) return;
     const float s = std::min(fitSize.x / w, fitSize.y / h);

@@ -12,11 +12,11 @@ std::array<Vec3, 5> outlinePoints(const Vec2& s, float z) {
 
 LineRenderer* addOutlineLine(Node& node) {
     auto* line = node.add<LineRenderer>();
-    line->startWidth = line->endWidth = 0.04f;
+    line->setWidths(0.04f, 0.04f);
     const Color orange = Color32{244, 85, 27, 255}.toColor();
-    line->startColor = line->endColor = orange;
+    line->setColors(orange, orange);
     line->material().setShader(Material::kPlainShader);
-    line->useWorldSpace = false;
+    line->setUseWorldSpace(false);
     return line;
 }
 

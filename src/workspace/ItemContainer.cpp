@@ -179,8 +179,8 @@ StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) 
 
     auto* r = n->get<SpriteRenderer>();
     if (r) {
-        r->sprite = rec->sprite;
-        if (!item->changeColorEnable) r->color = Color::white();
+        r->setSprite(rec->sprite);
+        if (!item->changeColorEnable) r->setColor(Color::white());
         if (auto* box = n->getInChildren<BoxCollider>(true)) box->size = r->bounds().size.xy();
     }
     item->sharedManager = sharedManager;
@@ -209,14 +209,14 @@ StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) 
         item->changeColorEnable = true;
         if (r) {
             r->setShader(Material::kTextShader);
-            r->color = Color::black();
+            r->setColor(Color::black());
         }
         item->setOpacity(rec->opacity);
         item->setColor(rec->color);
         item->currentColor = rec->currentColor;
     } else {
         item->changeColorEnable = false;
-        if (r) r->color = Color::white();
+        if (r) r->setColor(Color::white());
     }
     item->setOpacity(rec->opacity);
     if (!rec->isSetStartScale) item->isSetStartScale = true;
@@ -279,7 +279,7 @@ void ItemContainer::addSticker(VelMenuItem* entry) {
     item->stickerColorButton = stickerColorButton;
     item->changeColorEnable = entry->node()->get<ColorForSticker>() != nullptr;
     if (auto* r = n->get<SpriteRenderer>()) {
-        r->sprite = entry->sprite();
+        r->setSprite(entry->sprite());
         if (auto* box = n->getInChildren<BoxCollider>(true)) box->size = r->bounds().size.xy();
     }
 }

@@ -70,7 +70,7 @@ void LoadStickersToMenu::onStart() {
             continue;
         }
         Node* entry = node()->scene()->createNode(name);
-        entry->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
+        entry->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
         VelMenuItem* item = entry->add<VelMenuItem>();
         item->path = folder + "/" + name + ".png";
         item->selected = true;

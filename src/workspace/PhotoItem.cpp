@@ -22,9 +22,9 @@ void PhotoItem::describe(TypeInfo<PhotoItem>& t) {
 void PhotoItem::onStart() {
     spriteRenderer = node()->get<SpriteRenderer>();
     LineRenderer* l = node()->add<LineRenderer>();
-    l->startWidth = l->endWidth = 0.05f;
-    l->startColor = l->endColor = Color::white();
-    l->useWorldSpace = false;
+    l->setWidths(0.05f, 0.05f);
+    l->setColors(Color::white(), Color::white());
+    l->setUseWorldSpace(false);
     l->material().setShader(Material::kPlainShader);
     positions.fill({0, 0, -0.3f});
     l->setPositions({positions.begin(), positions.end()});
@@ -45,7 +45,7 @@ void PhotoItem::captureBasePixels() {
     Ref<Picture> own = Picture::create(source.width(), source.height());
     own->setPixels(basePixels);
     own->apply();
-    spriteRenderer->sprite = Sprite::create(own, shown->rect(), shown->pivot(), shown->pixelsPerUnit());
+    spriteRenderer->setSprite(Sprite::create(own, shown->rect(), shown->pivot(), shown->pixelsPerUnit()));
 }
 
 void PhotoItem::setOpacity(float o) {

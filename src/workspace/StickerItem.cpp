@@ -53,25 +53,25 @@ std::vector<Node*> StickerItem::handleNodes() const {
 
 void StickerItem::setOpacity(float o) {
     opacity = o;
-    if (SpriteRenderer* r = renderer()) r->color.a = o;
+    if (SpriteRenderer* r = renderer()) r->setAlpha(o);
 }
 
 void StickerItem::setColor(Color c) {
     color = c;
-    if (SpriteRenderer* r = renderer()) r->color = {c.r, c.g, c.b, opacity};
+    if (SpriteRenderer* r = renderer()) r->setColor({c.r, c.g, c.b, opacity});
 }
 
 void StickerItem::setFlip() {
     SpriteRenderer* r = renderer();
     if (!r) return;
-    r->flipX = !r->flipX;
+    r->setFlipX(!r->flipX);
     flipped = r->flipX;
 }
 
 void StickerItem::setFlip(bool flag) {
     SpriteRenderer* r = renderer();
     if (!r) return;
-    r->flipX = flag;
+    r->setFlipX(flag);
     flipped = r->flipX;
 }
 
@@ -132,7 +132,7 @@ void StickerItem::pollColor() {
     if (!subMenuFontColor || !isSelected()) return;
     pollNewSelections(subMenuFontColor.get(), currentColor, [&](VelMenuItem& entry) {
         if (!swatchColor(entry, color)) return;
-        if (SpriteRenderer* r = renderer()) r->color = {color.r, color.g, color.b, r->color.a};
+        if (SpriteRenderer* r = renderer()) r->setColor({color.r, color.g, color.b, r->color.a});
     });
 }
 
@@ -141,7 +141,7 @@ void StickerItem::pollOpacity() {
     auto* slider = subMenuFontOpacity->get<VelSlider>();
     if (!slider || slider->percent == opacity) return;
     opacity = slider->percent;
-    if (SpriteRenderer* r = renderer()) r->color.a = opacity;
+    if (SpriteRenderer* r = renderer()) r->setAlpha(opacity);
 }
 
 void StickerItem::onFrame() {

@@ -39,7 +39,7 @@ bool TemplateChooser::showTemplate(const std::string& path) {
         Log::tagged("TemplateChooser", "Couldn't load template " + path + ": " + error);
         return false;
     }
-    templateRenderer->sprite = sprite;
+    templateRenderer->setSprite(sprite);
     shown = path;
     return true;
 }

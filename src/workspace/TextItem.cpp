@@ -66,18 +66,18 @@ void TextItem::onStart() { setWidthByText = node()->get<SetWidthByText>(); }
 void TextItem::setOpacity(float o) {
     fontColor = {fontColor.r, fontColor.g, fontColor.b, o};
     opacity = o;
-    if (text) text->color = fontColor;
+    if (text) text->setColor(fontColor);
 }
 
 void TextItem::setColor(Color c) {
     fontColor = {c.r, c.g, c.b, opacity};
-    if (text) text->color = fontColor;
-    for (TextLabel* l : placeholderLabels()) l->color = {c.r, c.g, c.b, 0.5f};
+    if (text) text->setColor(fontColor);
+    for (TextLabel* l : placeholderLabels()) l->setColor({c.r, c.g, c.b, 0.5f});
 }
 
 void TextItem::applyFont(const Ref<Font>& f) {
-    if (text) text->font = f;
-    for (TextLabel* l : placeholderLabels()) l->font = f;
+    if (text) text->setFont(f);
+    for (TextLabel* l : placeholderLabels()) l->setFont(f);
     setWidthByText = node()->get<SetWidthByText>();
     if (setWidthByText) setWidthByText->font = f;
     font = f;
@@ -131,8 +131,8 @@ void TextItem::pollColor() {
         Color c;
         if (!swatchColor(entry, c)) return;
         fontColor = c;
-        if (text) text->color = {c.r, c.g, c.b, text->color.a};
-        for (TextLabel* l : placeholderLabels()) l->color = {c.r, c.g, c.b, l->color.a};
+        if (text) text->setColor({c.r, c.g, c.b, text->color.a});
+        for (TextLabel* l : placeholderLabels()) l->setColor({c.r, c.g, c.b, l->color.a});
     });
 }
 
@@ -141,7 +141,7 @@ void TextItem::pollOpacity() {
     auto* slider = subMenuFontOpacity->get<VelSlider>();
     if (!slider || slider->percent == opacity) return;
     opacity = slider->percent;
-    if (text) text->color.a = opacity;
+    if (text) text->setAlpha(opacity);
 }
 
 void TextItem::onFrame() {

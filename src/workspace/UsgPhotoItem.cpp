@@ -59,7 +59,7 @@ void UsgPhotoItem::onStart() { spriteRenderer = node()->get<SpriteRenderer>(); }
 void UsgPhotoItem::setOpacity(float o) {
     SpriteRenderer* r = renderer();
     opacity = o;
-    if (r) r->color.a = o;
+    if (r) r->setAlpha(o);
 }
 
 void UsgPhotoItem::setFilter(std::string id) {
@@ -67,7 +67,7 @@ void UsgPhotoItem::setFilter(std::string id) {
     currentFilter = std::move(id);
     if (!r) return;
     if (const char* shader = shaderForFilter(currentFilter)) r->setShader(shader);
-    r->color.a = opacity;
+    r->setAlpha(opacity);
 }
 
 void UsgPhotoItem::reloadOpacity() {
@@ -97,7 +97,7 @@ void UsgPhotoItem::pollColour() {
         Log::line(currentColor + " id: " + entry->id);
         currentColor = entry->id;
         Color c;
-        if (swatchColor(*entry, c)) r->color = {c.r, c.g, c.b, r->color.a};
+        if (swatchColor(*entry, c)) r->setColor({c.r, c.g, c.b, r->color.a});
     }
 }
 

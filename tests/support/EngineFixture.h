@@ -107,6 +107,17 @@ protected:
     void step(int frames = 1) { shell->step(frames); }
     Scene& scene() { return engine->scene(); }
 
+    // The frame just shown against one drawn from scratch now: a reused frame must never differ.
+    ::testing::AssertionResult matchesFreshFrame() {
+        std::vector<uint32_t> shown = renderer->frame();
+        renderer->invalidate();
+        renderer->renderFrame(*engine);
+        if (renderer->frame() == shown) return ::testing::AssertionSuccess();
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != renderer->frame()[i];
+        return ::testing::AssertionFailure() << differing << " pixels stale";
+    }
+
     std::unique_ptr<Engine> engine;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<HeadlessShell> shell;

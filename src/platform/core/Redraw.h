@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace gz::redraw {
 
@@ -13,5 +14,13 @@ inline std::atomic<uint64_t> marks{1};
 
 inline void mark() { marks.fetch_add(1, std::memory_order_relaxed); }
 inline uint64_t count() { return marks.load(std::memory_order_relaxed); }
+
+// Writes a drawing field, marking only when the value differs from the one already there.
+template <class T, class U>
+inline void assign(T& field, U&& value) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    mark();
+}
 
 }  // namespace gz::redraw

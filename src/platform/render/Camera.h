@@ -27,6 +27,8 @@ public:
         background = c;
         redraw::mark();
     }
+    void setOrthographicSize(float s) { redraw::assign(orthographicSize, s); }
+    void setTargetTexture(const Ref<RenderTarget>& t) { redraw::assign(targetTexture, t); }
     static Camera* main();
 
     int pixelWidth() const;

@@ -17,6 +17,8 @@ namespace {
 
 // Beyond this a 16.16 matrix entry overflows; such a map shrinks the source to nothing anyway.
 constexpr double kMaxFixed = 32767.0;
+// Buffers of transformed layers that moved on, kept for the next ones to sample into.
+constexpr size_t kSpareSamples = 8;
 inline int32_t toFixed(double v) { return static_cast<int32_t>(std::llround(v * 65536.0)); }
 
 PixelBox roundedBox(const Rect& r) {
@@ -86,12 +88,31 @@ void LayerCache::sweep() {
             it = renders_ - it->second.lastUsed < 2 ? std::next(it) : cache.erase(it);
     };
     drop(tinted_);
-    drop(sampled_);
+    for (auto it = sampled_.begin(); it != sampled_.end();) {
+        if (renders_ - it->second.lastUsed < 2) {
+            ++it;
+            continue;
+        }
+        if (spareSamples_.size() < kSpareSamples) spareSamples_.push_back(std::move(it->second.samples));
+        it = sampled_.erase(it);
+    }
+}
+
+LayerCache::Samples LayerCache::takeSamples(size_t count) {
+    // The smallest spare that fits, so a large one stays for a large layer.
+    auto best = spareSamples_.end();
+    for (auto it = spareSamples_.begin(); it != spareSamples_.end(); ++it)
+        if (it->capacity >= count && (best == spareSamples_.end() || it->capacity < best->capacity)) best = it;
+    if (best == spareSamples_.end()) return {std::unique_ptr<uint32_t[]>(new uint32_t[count]), count};
+    Samples s = std::move(*best);
+    spareSamples_.erase(best);
+    return s;
 }
 
 void LayerCache::forget() {
     tinted_.clear();
     sampled_.clear();
+    spareSamples_.clear();
 }
 
 bool LayerCache::prepareOne(const DrawOp& op, const PixelBox& frameBox, PreparedLayer& p) {
@@ -292,9 +313,9 @@ bool LayerCache::prepareImage(const DrawOp& op, const PixelBox& limit, PreparedL
             auto [it, firstSight] = sampled_.try_emplace(key);
             SampledEntry& e = it->second;
             e.lastUsed = renders_;
-            p.sampleNow = firstSight || !e.pixels;
-            if (!firstSight && !e.pixels) e.pixels.reset(new uint32_t[size_t(p.bounds.width()) * p.bounds.height()]);
-            p.sampled = e.pixels.get();
+            p.sampleNow = firstSight;
+            if (firstSight) e.samples = takeSamples(size_t(p.bounds.width()) * p.bounds.height());
+            p.sampled = e.samples.pixels.get();
         }
         if (p.ownKernels() && s.scaleOnly() && p.sampleNow) p.columns.prepare(s, p.bounds.x0, p.bounds.x1);
     }

@@ -89,16 +89,23 @@ private:
     };
 
     // Everything a transformed layer's samples depend on: the pixels (and their tint), the 16.16 map,
-    // the filter and wrap, the quad and the box. A layer seen twice in the same place keeps its samples
-    // until it moves; one that moves every frame never pays for keeping them.
+    // the filter and wrap, the quad and the box. A layer keeps its samples until it moves, so one that
+    // appears and stays is sampled once; the buffers of layers that moved on are taken again by the
+    // next ones, so one that moves every frame allocates nothing.
     using SampledKey = std::array<int64_t, 27>;
-    struct SampledEntry {
+    struct Samples {
         std::unique_ptr<uint32_t[]> pixels;  // over the box; only the columns each row covers are written
+        size_t capacity = 0;                 // in pixels
+    };
+    struct SampledEntry {
+        Samples samples;
         uint64_t lastUsed = 0;
     };
+    Samples takeSamples(size_t count);
 
     std::map<CacheKey, CacheEntry> tinted_;
     std::map<SampledKey, SampledEntry> sampled_;
+    std::vector<Samples> spareSamples_;
     uint64_t renders_ = 0;
     std::vector<std::vector<uint32_t>> scratch32_;
     std::vector<std::vector<uint8_t>> scratch8_;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/core/Redraw.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Material.h"
 
@@ -22,7 +23,16 @@ public:
     bool loop = false;
 
     static void describe(TypeInfo<LineRenderer>& t);
-    void setPositions(std::vector<Vec3> p) { positions = std::move(p); }
+    void setPositions(std::vector<Vec3> p) { redraw::assign(positions, std::move(p)); }
+    void setWidths(float start, float end) {
+        redraw::assign(startWidth, start);
+        redraw::assign(endWidth, end);
+    }
+    void setColors(const Color& start, const Color& end) {
+        redraw::assign(startColor, start);
+        redraw::assign(endColor, end);
+    }
+    void setUseWorldSpace(bool w) { redraw::assign(useWorldSpace, w); }
     Material& material();
     void collect(DrawContext& ctx) override;
 

@@ -31,6 +31,8 @@ public:
         color = c;
         redraw::mark();
     }
+    void setAlpha(float a) { setColor({color.r, color.g, color.b, a}); }
+    void setFlipX(bool f) { redraw::assign(flipX, f); }
 
     // The renderer's own material (made on first use, shader "Sprites/Default").
     Material& material();

@@ -41,6 +41,14 @@ public:
         color = c;
         redraw::mark();
     }
+    void setAlpha(float a) { setColor({color.r, color.g, color.b, a}); }
+    void setFont(const Ref<Font>& f) { redraw::assign(font, f); }
+    void setFontSize(float s) { redraw::assign(fontSize, s); }
+    void setAlignment(HAlign h, VAlign v) {
+        redraw::assign(alignment, h);
+        redraw::assign(verticalAlignment, v);
+    }
+    void setWrap(bool w) { redraw::assign(wrap, w); }
     // The app's default font, used while `font` is none.
     static Ref<Font> defaultFont();
 

@@ -450,6 +450,38 @@ TEST_F(CompositorTest, TintedCopiesFollowPartialApplies) {
     }
 }
 
+TEST_F(CompositorTest, KeptSamplesOfTurnedLayersMatchAFreshRender) {
+    // Layers that appear, stay, move on and come back, the later ones sampling into the buffers of
+    // those that moved: every frame is what a compositor without kept copies draws.
+    Ref<Picture> a = picture(
+        31, 19, [](int x, int y) { return Color32(uint8_t(x * 8), uint8_t(y * 13), 90, uint8_t(120 + x + y)); });
+    Ref<Picture> b = picture(12, 40, [](int x, int y) { return Color32(200, uint8_t(x * 20), uint8_t(y * 6), 255); });
+    struct Step {
+        float angleA;
+        Vec2 atA;
+        bool showB;
+        float scaleB;
+    };
+    const Step steps[] = {{30, {30, 30}, false, 1},   {30, {30, 30}, false, 1},    {30, {30, 30}, true, 1.5f},
+                          {30, {34, 28}, true, 1.5f}, {-15, {20, 40}, true, 1.5f}, {-15, {20, 40}, true, 0.7f},
+                          {30, {30, 30}, false, 1},   {30, {30, 30}, true, 0.7f}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& st = steps[i];
+        std::vector<DrawOp> ops{imageOp(*a, rotateAbout(st.angleA, {15.5f, 9.5f}, st.atA))};
+        ops[0].tint = Color(1, 0.8f, 0.6f, 0.9f);
+        if (st.showB) {
+            Affine2 scale{st.scaleB, 0, 0, st.scaleB, 0, 0};
+            ops.push_back(imageOp(*b, translate(40, 8) * scale));
+            ops.back().blend = BlendMode::Multiply;
+        }
+        const Frame kept = render(64, 64, Color(0.2f, 0.3f, 0.4f, 1), ops, 2);
+        Compositor fresh(1);
+        Frame reference(64, 64);
+        fresh.render(reference.pixels.data(), 64, 64, 64 * 4, Color(0.2f, 0.3f, 0.4f, 1), ops);
+        EXPECT_EQ(kept.pixels, reference.pixels) << "step " << i;
+    }
+}
+
 TEST_F(CompositorTest, SingleChannelPicturesDrawAsCoverageOfTheTint) {
     Ref<Picture> mask = Picture::create(4, 1, PixelFormat::A8);
     const uint8_t values[] = {0, 64, 200, 255};

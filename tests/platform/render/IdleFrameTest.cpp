@@ -9,6 +9,7 @@
 
 #include "platform/input/PointerDispatch.h"
 #include "platform/render/LayoutRect.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "support/EngineFixture.h"
@@ -21,16 +22,6 @@ protected:
     IdleFrame() {
         screenWidth = 120;
         screenHeight = 200;
-    }
-    // The frame just shown against one drawn from scratch now.
-    ::testing::AssertionResult matchesFreshFrame() {
-        std::vector<uint32_t> shown = renderer->frame();
-        renderer->invalidate();
-        renderer->renderFrame(*engine);
-        if (renderer->frame() == shown) return ::testing::AssertionSuccess();
-        size_t differing = 0;
-        for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != renderer->frame()[i];
-        return ::testing::AssertionFailure() << differing << " pixels stale";
     }
 };
 
@@ -46,6 +37,8 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
     t->add<LayoutRect>()->setSize({100, 30});
     auto* label = t->add<TextLabel>();
     label->text = "Idle";
+    auto* line = makeNode("Line")->add<LineRenderer>();
+    line->positions = {{-2, 2, 0}, {2, 2, 0}};
     step(2);
 
     struct Change {
@@ -75,6 +68,21 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
         {"colour", [&] { sr->setColor(Color(0, 1, 0, 0.5f)); }, true},
         {"the same colour", [&] { sr->setColor(Color(0, 1, 0, 0.5f)); }, false},
         {"shader", [&] { sr->setShader("Custom/Multiply"); }, true},
+        {"flip", [&] { sr->setFlipX(true); }, true},
+        {"line points",
+         [&] {
+             line->setPositions({{-2, -2, 0}, {2, 3, 0}});
+         },
+         true},
+        {"the same line points",
+         [&] {
+             line->setPositions({{-2, -2, 0}, {2, 3, 0}});
+         },
+         false},
+        {"line width", [&] { line->setWidths(0.3f, 0.1f); }, true},
+        {"font size", [&] { label->setFontSize(20); }, true},
+        {"alignment", [&] { label->setAlignment(TextLabel::HAlign::Right, TextLabel::VAlign::Bottom); }, true},
+        {"camera size", [&] { camera->setOrthographicSize(4); }, true},
         {"text", [&] { label->setText("Busy"); }, true},
         {"box",
          [&] {
@@ -108,7 +116,8 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
 }
 
 // Every scene of the app, tapped and dragged around: whatever their components do, what is shown is
-// current.
+// current. After each action a run of frames without input lets fades, timeouts and values polled
+// from the store play out, and those frames are current too.
 TEST_F(IdleFrame, ReusedFramesOfTheAppScenesAreNeverStale) {
     const std::filesystem::path dir = std::string(GRAMZEL_SOURCE_DIR) + "/scenes";
     std::vector<std::string> scenes;
@@ -122,10 +131,17 @@ TEST_F(IdleFrame, ReusedFramesOfTheAppScenesAreNeverStale) {
         loadScene(scene);
         for (int i = 0; i < 90; ++i) {
             const Vec2 at{float(15 + (i * 37) % 90), float(20 + (i * 53) % 160)};
-            if (i % 9 == 4) shell->tap(at);
-            if (i % 30 == 20) shell->drag(at, at + Vec2{20, -30}, 4);
+            const bool tapped = i % 9 == 4, dragged = i % 30 == 20;
+            if (tapped) shell->tap(at);
+            if (dragged) shell->drag(at, at + Vec2{20, -30}, 4);
             step();
             ASSERT_TRUE(matchesFreshFrame()) << scene << ", frame " << i;
+            // Longer than the toasts and hints stay up (2.5 s), so their timeouts fall inside.
+            const int quietFrames = dragged || i == 89 ? 160 : tapped ? 12 : 0;
+            for (int quiet = 0; quiet < quietFrames; ++quiet) {
+                step();
+                ASSERT_TRUE(matchesFreshFrame()) << scene << ", frame " << i << ", plain frame " << quiet;
+            }
         }
     }
 }
