@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchApp.h"
 #include "app/Registration.h"
 #include "cutout/CropPolygon.h"
 #include "cutout/ImageCrop.h"
@@ -103,35 +104,10 @@ void BM_EraserDab1024(benchmark::State& state) {
 BENCHMARK(BM_EraserDab1024)->Unit(benchmark::kMicrosecond);
 
 // The eraser screen as the app shows it, on a 1024 x 1024 cut in the store.
-struct EraserScreen {
-    std::filesystem::path dataDir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer> renderer;
-
-    EraserScreen() {
-        registerAllTypes();
-        Log::setQuiet(true);
-        dataDir = std::filesystem::temp_directory_path() / ("gramzel-bench-cutout-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dataDir);
-        Services::install(Services::makeTest(dataDir.string()));
-        EngineOptions o;
-        o.sceneDirs = {std::string(GRAMZEL_SOURCE_DIR) + "/scenes"};
-        engine = std::make_unique<Engine>(o);
-        renderer = std::make_unique<Renderer>(2);
-        engine->renderStage = renderer.get();
-        createAppObjects();
-        static_cast<Manager*>(AppObjects::find("Manager"))->setBasePixels(photo(1024, 1024));
-        engine->scenes().requestLoad("Eraser");
-        for (int i = 0; i < 3; ++i) engine->frame(InputState{});
-    }
-    ~EraserScreen() {
-        engine->renderStage = nullptr;
-        engine.reset();
-        renderer.reset();
-        destroyAppObjects();
-        Services::reset();
-        Resources::destroyAll();
-        std::filesystem::remove_all(dataDir);
+struct EraserScreen : BenchApp {
+    EraserScreen() : BenchApp(540, 960) {
+        store().setBasePixels(photo(1024, 1024));
+        load("Eraser", 3);
     }
     ImageCrop* brush() const {
         Node* n = engine->scene().find("Work/Picture");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchApp.h"
 #include "app/App.h"
 #include "app/Registration.h"
 #include "platform/core/Log.h"
@@ -198,38 +199,8 @@ BENCHMARK(BM_CompositeLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The app's own scenes at 1080 x 1920 with two render workers, as a phone runs them, past their
 // opening animations.
-struct AppScene {
-    std::filesystem::path dataDir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer> renderer;
-
-    explicit AppScene(const std::string& scene) {
-        registerAllTypes();
-        Log::setQuiet(true);
-        dataDir = std::filesystem::temp_directory_path() / ("gramzel-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dataDir);
-        Services::install(Services::makeTest(dataDir.string()));
-        EngineOptions o;
-        o.screenWidth = 1080;
-        o.screenHeight = 1920;
-        o.sceneDirs = {AppOptions::defaultScenesDir()};
-        engine = std::make_unique<Engine>(o);
-        renderer = std::make_unique<Renderer>(2);
-        engine->renderStage = renderer.get();
-        engine->betweenFrames.push_back([] { Services::current().plugin->pump(); });
-        createAppObjects();
-        engine->scenes().requestLoad(scene);
-        for (int i = 0; i < 120; ++i) engine->frame(InputState{});
-    }
-    ~AppScene() {
-        engine->renderStage = nullptr;
-        engine.reset();
-        renderer.reset();
-        destroyAppObjects();
-        Services::reset();
-        Resources::destroyAll();
-        std::filesystem::remove_all(dataDir);
-    }
+struct AppScene : BenchApp {
+    explicit AppScene(const std::string& scene) : BenchApp(1080, 1920) { load(scene, 120); }
 };
 
 // A frame of the scene drawn in full (as when something on it changes): the frame hooks, gathering

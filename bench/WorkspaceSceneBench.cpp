@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchApp.h"
 #include "app/App.h"
 #include "app/Registration.h"
 #include "cutout/SpecialFilters.h"
@@ -44,25 +45,9 @@ Ref<Picture> speckle(int w, int h, uint32_t seed, bool oval) {
     return p;
 }
 
-struct WorkspaceScene {
-    std::filesystem::path dataDir = std::filesystem::temp_directory_path() / "gramzel-bench-workspace";
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<HeadlessShell> shell;
-
-    WorkspaceScene(int width, int height) {
-        registerAllTypes();
-        Log::setQuiet(true);
-        std::filesystem::create_directories(dataDir);
-        Services::install(Services::makeTest(dataDir.string()));
-        EngineOptions o{width, height, 1.0 / 60, {AppOptions::defaultScenesDir()}};
-        engine = std::make_unique<Engine>(o);
-        renderer = std::make_unique<Renderer>(2);
-        engine->renderStage = renderer.get();
-        shell = std::make_unique<HeadlessShell>(*engine);
-        createAppObjects();
-
-        Manager& store = *static_cast<Manager*>(AppObjects::find("Manager"));
+struct WorkspaceScene : BenchApp {
+    WorkspaceScene(int width, int height) : BenchApp(width, height) {
+        Manager& store = this->store();
         // A seen hint stays away, as on every visit after the first.
         store.popUpData.popUpAddObjectComplete = true;
         store.setUsgImageTexture(speckle(1024, 1024, 7, true));
@@ -75,8 +60,7 @@ struct WorkspaceScene {
             r->scale = {0.5f, 0.5f, 1};
             r->color = {0.9f, 0.3f, 0.5f, 1};
         }
-        engine->scenes().requestLoad("Workspace");
-        shell->step(3);
+        load("Workspace", 3);
         auto* items = engine->scene().find("Items")->get<ItemContainer>();
         for (int i = 0; i < 5; ++i) {
             items->addTextItem();
@@ -92,17 +76,6 @@ struct WorkspaceScene {
         shell->step(2);
     }
     StickerItem* selected = nullptr;
-    ~WorkspaceScene() {
-        shell.reset();
-        engine->renderStage = nullptr;
-        engine.reset();
-        renderer.reset();
-        destroyAppObjects();
-        Services::reset();
-        Resources::destroyAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
 };
 
 void BM_WorkspaceSceneFrame(benchmark::State& state) {
