@@ -13,6 +13,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/core/Resource.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Instantiate.h"
 #include "platform/scene/SceneManager.h"
@@ -121,8 +122,11 @@ void BM_CopyTemplate50Nodes(benchmark::State& state) {
         Node* copy = instantiate(*tmpl, nullptr);
         benchmark::DoNotOptimize(copy);
         copy->destroy();
+        // What the end of a frame does: the copy's memory and its renderers' materials go.
         engine.scene().reclaimDestroyed();
+        Resources::reclaimDestroyed();
     }
+    Resources::destroyAll();
 }
 BENCHMARK(BM_CopyTemplate50Nodes)->Unit(benchmark::kMicrosecond);
 
