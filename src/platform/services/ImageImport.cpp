@@ -124,12 +124,26 @@ Result<RgbaImage> decodeWebP(std::span<const uint8_t> bytes, int maxSize) {
     int width = 0, height = 0;
     if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return IoError{"not a readable WebP image"};
     if (int64_t(width) * height > kMaxImportPixels) return tooLarge(width, height);
-    RgbaImage img(width, height);
-    if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.pixels.data(), img.pixels.size(), width * 4))
-        return IoError{"broken or unsupported WebP image"};
     int targetW, targetH;
     fitWithin(width, height, maxSize, targetW, targetH);
-    if (targetW != width || targetH != height) img = resizeArea(img, targetW, targetH);
+    // The decoder's own rescaler averages each output pixel's box of source pixels as it goes, so a
+    // large WebP never needs a full-size buffer: memory stays near the output size.
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return IoError{"WebP decoder unavailable"};
+    RgbaImage img(targetW, targetH);
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = img.pixels.data();
+    config.output.u.RGBA.stride = targetW * 4;
+    config.output.u.RGBA.size = img.pixels.size();
+    if (targetW != width || targetH != height) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = targetW;
+        config.options.scaled_height = targetH;
+    }
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) return IoError{"broken or unsupported WebP image"};
     return img;
 }
 
