@@ -3,10 +3,10 @@
 #include <sstream>
 #include <vector>
 
+#include "framing/ScaleProportionallyImageToScreen.h"
 #include "platform/core/Log.h"
 #include "platform/input/BoxCollider.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/render/Camera.h"
 #include "platform/render/LayoutRect.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -59,24 +59,6 @@ void ItemContainer::describe(TypeInfo<ItemContainer>& t) {
 }
 
 namespace {
-
-// Uniform scale so the sprite's longer side fits 0.64 of the visible width (80 % of the screen,
-// entered twice as the proportional screen fit does), from the sprite's unscaled size.
-void fitToScreen(Node& node) {
-    auto* r = node.get<SpriteRenderer>();
-    Camera* cam = Camera::main();
-    if (!r || !r->sprite || !cam) return;
-    const float target = 0.8f * 0.8f * cam->viewWidth();
-    const Bounds b = r->bounds();
-    const Bounds own = r->sprite->bounds();
-    const bool byWidth = b.size.x - target >= b.size.y - target;
-    const float drawn = byWidth ? b.size.x : b.size.y;
-    const float unscaled = byWidth ? own.size.x : own.size.y;
-    if (drawn == target || unscaled <= 0) return;
-    const float s = target / unscaled;
-    const Vec3 ls = node.transform.localScale();
-    node.transform.setLocalScale({s, s, ls.z});
-}
 
 bool allZero(const Quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0; }
 
@@ -345,7 +327,11 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
         p->itemCloseButton->transform.setLocalScale(rec->closeButtonScale);
     }
     if (!rec->isSetStartScale) {
-        fitToScreen(*n);
+        auto* fit = n->add<ScaleProportionallyImageToScreen>();
+        fit->percentImageSizeLimit = 0.8f;
+        fit->scaleVersion2 = true;
+        fit->isUpdate = false;
+        fit->resize2();
         p->isSetStartScale = true;
     }
     if (handle) handle->reparentButton();
