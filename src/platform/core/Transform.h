@@ -40,22 +40,10 @@ public:
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
     // Setting the value already there is not a change.
-    void setLocalPosition(const Vec3& p) {
-        if (p == localPosition_) return;
-        localPosition_ = p;
-        redraw::mark();
-    }
+    void setLocalPosition(const Vec3& p) { redraw::assign(localPosition_, p); }
     // An all-zero quaternion is stored as given and applied as no rotation.
-    void setLocalRotation(const Quat& q) {
-        if (q == localRotation_) return;
-        localRotation_ = q;
-        redraw::mark();
-    }
-    void setLocalScale(const Vec3& s) {
-        if (s == localScale_) return;
-        localScale_ = s;
-        redraw::mark();
-    }
+    void setLocalRotation(const Quat& q) { redraw::assign(localRotation_, q); }
+    void setLocalScale(const Vec3& s) { redraw::assign(localScale_, s); }
     void setLocalAngleZ(float degrees) { setLocalRotation(Quat::fromAngleZ(degrees)); }
 
     Vec3 position() const;

@@ -22,11 +22,7 @@ public:
     static void describe(TypeInfo<Camera>& t);
 
     // The background written while the scene runs, so the frame is drawn again.
-    void setBackground(const Color& c) {
-        if (background == c) return;
-        background = c;
-        redraw::mark();
-    }
+    void setBackground(const Color& c) { redraw::assign(background, c); }
     void setOrthographicSize(float s) { redraw::assign(orthographicSize, s); }
     void setTargetTexture(const Ref<RenderTarget>& t) { redraw::assign(targetTexture, t); }
     static Camera* main();

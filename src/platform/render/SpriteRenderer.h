@@ -21,16 +21,8 @@ public:
     static void describe(TypeInfo<SpriteRenderer>& t);
 
     // Fields written while the scene runs go through these, so the frame is drawn again.
-    void setSprite(const Ref<Sprite>& s) {
-        if (sprite == s) return;
-        sprite = s;
-        redraw::mark();
-    }
-    void setColor(const Color& c) {
-        if (color == c) return;
-        color = c;
-        redraw::mark();
-    }
+    void setSprite(const Ref<Sprite>& s) { redraw::assign(sprite, s); }
+    void setColor(const Color& c) { redraw::assign(color, c); }
     void setAlpha(float a) { setColor({color.r, color.g, color.b, a}); }
     void setFlipX(bool f) { redraw::assign(flipX, f); }
 

@@ -31,16 +31,8 @@ public:
     static void describe(TypeInfo<TextLabel>& t);
 
     // Fields written while the scene runs go through these, so the frame is drawn again.
-    void setText(const std::string& t) {
-        if (text == t) return;
-        text = t;
-        redraw::mark();
-    }
-    void setColor(const Color& c) {
-        if (color == c) return;
-        color = c;
-        redraw::mark();
-    }
+    void setText(const std::string& t) { redraw::assign(text, t); }
+    void setColor(const Color& c) { redraw::assign(color, c); }
     void setAlpha(float a) { setColor({color.r, color.g, color.b, a}); }
     void setFont(const Ref<Font>& f) { redraw::assign(font, f); }
     void setFontSize(float s) { redraw::assign(fontSize, s); }
