@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(WorkspaceSave, SavingDropsTheSelectionFirstAndConfirmsWithTheFileName) {
+    photo().setFilter("normal");  // the photo's own colour, to find it in the picture
     photo().setMouseDown();
     ASSERT_TRUE(shown("UsgImageItem/Frame"));
     press("Save");

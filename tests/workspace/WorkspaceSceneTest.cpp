@@ -98,17 +98,29 @@ TEST_F(WorkspaceScene, ThePhotoComesBackPlacedFadedAndBlendedButUntinted) {
     EXPECT_EQ(store().getUsgItemData()->filter, "3");
 }
 
-TEST_F(WorkspaceScene, AFreshProjectShowsThePhotoPlainAndFilterTwoIsStoredAsOverlay) {
+TEST_F(WorkspaceScene, AFreshProjectStartsInScanAndKeepsTheFilterChosenLater) {
     store().setUsgImageTexture(solid(400, 300));
     enterReady();
     auto* r = photoNode()->get<SpriteRenderer>();
-    EXPECT_EQ(r->shaderName(), Material::kPlainShader);
+    EXPECT_EQ(r->shaderName(), "Custom/Scan");
     EXPECT_EQ(r->color.a, 1);
+    container().sendAllItemDataToManager();
+    EXPECT_EQ(store().getUsgItemData()->filter, "4");
+
     photo().setMouseDown();
     pick("Filter", "2");
     EXPECT_EQ(r->shaderName(), "Custom/Overlay");
     container().sendAllItemDataToManager();
     EXPECT_EQ(store().getUsgItemData()->filter, "2");
+    leaveAndComeBack();
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Overlay") << "a stored choice is not reset to Scan";
+
+    photo().setMouseDown();
+    pick("Filter", "4");
+    container().sendAllItemDataToManager();
+    leaveAndComeBack();
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Scan");
+    EXPECT_EQ(store().getUsgItemData()->filter, "4");
 }
 
 TEST_F(WorkspaceScene, AStickerComesBackAsItWasLeft) {

@@ -1,0 +1,406 @@
+#include "platform/render/ScanLook.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/render/Picture.h"
+#include "platform/render/PictureFiles.h"
+#include "platform/render/WorkerPool.h"
+
+namespace gz {
+namespace {
+
+struct Attached {
+    std::string name;
+    int width = 0, height = 0;
+    std::shared_ptr<const ScanLook> look;
+};
+// Keyed by address; the name and size tell a picture made later at the same address apart.
+std::map<const Picture*, Attached>& attached() {
+    static std::map<const Picture*, Attached> m;
+    return m;
+}
+
+std::map<std::string, std::shared_ptr<const ScanLook>>& byStem() {
+    static std::map<std::string, std::shared_ptr<const ScanLook>> m;
+    return m;
+}
+
+inline float smooth(float t) { return t * t * (3 - 2 * t); }
+
+// Rows [y0, y1) of `rows` in `bands` pieces on the pool (or here).
+template <class Fn>
+void inBands(WorkerPool* pool, int rows, Fn&& fn) {
+    if (rows <= 0) return;
+    const int bands = pool && pool->size() > 1 ? std::min(rows, pool->size() * 4) : 1;
+    auto band = [&](int b) { fn(int(int64_t(rows) * b / bands), int(int64_t(rows) * (b + 1) / bands)); };
+    if (bands == 1)
+        band(0);
+    else
+        pool->run(bands, band);
+}
+
+}  // namespace
+
+std::shared_ptr<const ScanLook> ScanLook::load(const std::string& pngFile, const std::string& jsonFile,
+                                               std::string& error) {
+    DecodedPicture fields = decodePictureFile(pngFile);
+    if (!fields.error.empty()) {
+        error = fields.error;
+        return nullptr;
+    }
+    if (fields.format != PixelFormat::RGBA8 && fields.format != PixelFormat::RGB8) {
+        error = pngFile + ": not an RGB picture";
+        return nullptr;
+    }
+    std::ifstream in(jsonFile);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("ramp") || !j["ramp"].is_array() || j["ramp"].size() != 256) {
+        error = jsonFile + ": no tone ramp of 256 entries";
+        return nullptr;
+    }
+    auto look = std::make_shared<ScanLook>();
+    for (size_t i = 0; i < 256; ++i) {
+        const auto& e = j["ramp"][i];
+        if (!e.is_array() || e.size() != 3) {
+            error = jsonFile + ": ramp entry " + std::to_string(i) + " is not [r, g, b]";
+            return nullptr;
+        }
+        uint32_t c = 0xff000000u;
+        for (int k = 0; k < 3; ++k) {
+            const int v = e[k].is_number() ? std::clamp(e[k].get<int>(), 0, 255) : 0;
+            c |= uint32_t(v) << (16 - 8 * k);
+        }
+        look->ramp[i] = c;
+    }
+    const int w = fields.width, h = fields.height, channels = fields.format == PixelFormat::RGBA8 ? 4 : 3;
+    look->width = w;
+    look->height = h;
+    look->grain.resize(size_t(w) * h);
+    look->sector.resize(size_t(w) * h);
+    raster::PixelBox box{w, h, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = fields.pixels.data() + size_t(h - 1 - y) * w * channels;  // stored from the bottom
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            look->grain[i] = row[x * channels];
+            look->sector[i] = row[x * channels + 1];
+            if (look->sector[i]) {
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x + 1), box.y1 = std::max(box.y1, y + 1);
+            }
+        }
+    }
+    look->sectorBox = box.empty() ? raster::PixelBox{} : box;
+    return look;
+}
+
+std::shared_ptr<const ScanLook> ScanLook::forFile(const std::string& pictureFile) {
+    namespace fs = std::filesystem;
+    fs::path p(pictureFile);
+    std::string stem = p.stem().string();
+    // A thumbnail shares its template's look.
+    const std::string thumb = "_thumb";
+    if (stem.size() > thumb.size() && stem.compare(stem.size() - thumb.size(), thumb.size(), thumb) == 0)
+        stem.resize(stem.size() - thumb.size());
+    const std::string base = (p.parent_path() / stem).string();
+    auto& cache = byStem();
+    if (auto it = cache.find(base); it != cache.end()) return it->second;
+    std::shared_ptr<const ScanLook> look;
+    std::error_code ec;
+    if (fs::is_regular_file(base + "_scan.png", ec) && fs::is_regular_file(base + "_scan.json", ec)) {
+        std::string error;
+        look = load(base + "_scan.png", base + "_scan.json", error);
+    }
+    cache[base] = look;
+    return look;
+}
+
+void ScanLook::attach(const Picture& picture, std::shared_ptr<const ScanLook> look) {
+    if (!look) {
+        attached().erase(&picture);
+        return;
+    }
+    attached()[&picture] = {picture.name, picture.width(), picture.height(), std::move(look)};
+}
+
+std::shared_ptr<const ScanLook> ScanLook::of(const Picture* picture) {
+    if (!picture) return nullptr;
+    auto it = attached().find(picture);
+    if (it == attached().end()) return nullptr;
+    const Attached& a = it->second;
+    if (a.name != picture->name || a.width != picture->width() || a.height != picture->height()) return nullptr;
+    return a.look;
+}
+
+namespace scan {
+
+void prepare(const uint32_t* argb, int width, int height, PreparedPhoto& out, WorkerPool* pool) {
+    out.width = std::max(0, width);
+    out.height = std::max(0, height);
+    const size_t n = size_t(out.width) * out.height;
+    out.toneAlpha.assign(n, 0.0f);
+    out.alpha.assign(n, 0.0f);
+    if (n == 0 || !argb) return;
+
+    // Levels from the photo's own luminance (where it is mostly opaque), so a dim or hazy photo
+    // still spans the ramp; then a gentle S-curve for the contrast ultrasound has.
+    std::array<uint32_t, 256> histogram{};
+    auto luminance = [](uint32_t v) {
+        const uint32_t a = v >> 24;
+        if (a == 0) return 0u;
+        const uint32_t l = (((v >> 16) & 255) * 77 + ((v >> 8) & 255) * 150 + (v & 255) * 29) >> 8;
+        return std::min(255u, a == 255 ? l : (l * 255 + a / 2) / a);
+    };
+    size_t counted = 0;
+    for (size_t i = 0; i < n; ++i)
+        if ((argb[i] >> 24) >= 128) ++histogram[luminance(argb[i])], ++counted;
+    int lo = 0, hi = 255;
+    if (counted > 0) {
+        size_t sum = 0;
+        const size_t low = counted / 100, high = counted - counted / 100;
+        lo = -1;
+        for (int v = 0; v < 256; ++v) {
+            sum += histogram[size_t(v)];
+            if (lo < 0 && sum > low) lo = v;
+            if (sum >= high) {
+                hi = v;
+                break;
+            }
+        }
+        lo = std::max(lo, 0);
+    }
+    // A nearly flat photo keeps its tone instead of having its noise stretched.
+    if (hi - lo < 48) {
+        const int mid = (lo + hi) / 2;
+        lo = std::max(0, mid - 24), hi = std::min(255, mid + 24);
+    }
+    std::array<float, 256> curve{};
+    for (int v = 0; v < 256; ++v) {
+        const float t = std::clamp(float(v - lo) / float(hi - lo), 0.0f, 1.0f);
+        curve[size_t(v)] = (t + 0.35f * (smooth(t) - t)) * 255.0f;
+    }
+
+    // The feathered border: a smooth rise over kFeatherShare of the shorter side from each edge.
+    const float feather = std::max(1.0f, kFeatherShare * float(std::min(out.width, out.height)));
+    auto rise = [feather](int i, int size) {
+        const float d = std::min(float(i) + 0.5f, float(size - i) - 0.5f);
+        return smooth(std::clamp(d / feather, 0.0f, 1.0f));
+    };
+    std::vector<float> across(size_t(out.width));
+    for (int x = 0; x < out.width; ++x) across[size_t(x)] = rise(x, out.width);
+
+    inBands(pool, out.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float down = rise(y, out.height);
+            const size_t row = size_t(y) * out.width;
+            for (int x = 0; x < out.width; ++x) {
+                const uint32_t v = argb[row + x];
+                const float a = float(v >> 24) / 255.0f * down * across[size_t(x)];
+                out.alpha[row + x] = a;
+                out.toneAlpha[row + x] = curve[luminance(v)] * a;
+            }
+        }
+    });
+}
+
+void render(const PreparedPhoto& photo, const Affine2& photoToBackdrop, int backdropWidth, int backdropHeight,
+            const ScanLook& look, Layer& out, WorkerPool* pool) {
+    out.box = {};
+    out.pixels.clear();
+    if (photo.width <= 0 || photo.height <= 0 || backdropWidth <= 0 || backdropHeight <= 0 || look.width <= 0 ||
+        look.height <= 0 || look.sectorBox.empty() || photoToBackdrop.determinant() == 0)
+        return;
+    const float toLookX = float(look.width) / float(backdropWidth), toLookY = float(look.height) / float(backdropHeight);
+    // Softening: about a pixel and a half of blur at the template's full size, none on a thumbnail.
+    const int radius = int(std::lround(float(backdropWidth) / 540.0f));
+
+    // The photo's quad in backdrop pixels, within the backdrop and the sector.
+    const Vec2 corners[4] = {photoToBackdrop.apply({0, 0}), photoToBackdrop.apply({float(photo.width), 0}),
+                             photoToBackdrop.apply({float(photo.width), float(photo.height)}),
+                             photoToBackdrop.apply({0, float(photo.height)})};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    const raster::PixelBox sectorBox{int(std::floor(float(look.sectorBox.x0) / toLookX)),
+                                     int(std::floor(float(look.sectorBox.y0) / toLookY)),
+                                     int(std::ceil(float(look.sectorBox.x1) / toLookX)),
+                                     int(std::ceil(float(look.sectorBox.y1) / toLookY))};
+    const raster::PixelBox quad{int(std::max(-1e6f, std::floor(minX))) - radius * 2,
+                                int(std::max(-1e6f, std::floor(minY))) - radius * 2,
+                                int(std::min(1e6f, std::ceil(maxX))) + radius * 2,
+                                int(std::min(1e6f, std::ceil(maxY))) + radius * 2};
+    const raster::PixelBox box =
+        quad.intersect(sectorBox).intersect(raster::PixelBox{0, 0, backdropWidth, backdropHeight});
+    if (box.empty()) return;
+    const int bw = box.width(), bh = box.height();
+
+    // 1. The photo's planes sampled (bilinear) at every backdrop pixel's centre.
+    const Affine2 toPhoto = photoToBackdrop.inverse();
+    std::vector<float> ta(size_t(bw) * bh), al(size_t(bw) * bh);
+    const int pw = photo.width, ph = photo.height;
+    inBands(pool, bh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            Vec2 p = toPhoto.apply({float(box.x0) + 0.5f, float(box.y0 + y) + 0.5f});
+            p.x -= 0.5f, p.y -= 0.5f;
+            float* outTa = ta.data() + size_t(y) * bw;
+            float* outA = al.data() + size_t(y) * bw;
+            for (int x = 0; x < bw; ++x, p.x += toPhoto.a, p.y += toPhoto.b) {
+                const float fx = std::floor(p.x), fy = std::floor(p.y);
+                if (fx < -1 || fy < -1 || fx >= float(pw) || fy >= float(ph)) {
+                    outTa[x] = outA[x] = 0;
+                    continue;
+                }
+                const int ix = int(fx), iy = int(fy);
+                const float wx = p.x - fx, wy = p.y - fy;
+                float sTa = 0, sA = 0;
+                const float w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+                const int xs[4] = {ix, ix + 1, ix, ix + 1}, ys[4] = {iy, iy, iy + 1, iy + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (xs[k] < 0 || ys[k] < 0 || xs[k] >= pw || ys[k] >= ph) continue;
+                    const size_t i = size_t(ys[k]) * pw + xs[k];
+                    sTa += w[k] * photo.toneAlpha[i];
+                    sA += w[k] * photo.alpha[i];
+                }
+                outTa[x] = sTa;
+                outA[x] = sA;
+            }
+        }
+    });
+
+    // 2. Softening: a separable triangle of half-width 2 * radius (two box passes in one).
+    if (radius > 0) {
+        const int k = 2 * radius;
+        std::vector<float> weights(size_t(2 * k + 1));
+        float total = 0;
+        for (int i = -k; i <= k; ++i) total += weights[size_t(i + k)] = float(k + 1 - std::abs(i));
+        for (float& wgt : weights) wgt /= total;
+        std::vector<float> ta2(ta.size()), al2(al.size());
+        inBands(pool, bh, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const size_t row = size_t(y) * bw;
+                for (int x = 0; x < bw; ++x) {
+                    float sTa = 0, sA = 0;
+                    for (int i = -k; i <= k; ++i) {
+                        const int xx = std::clamp(x + i, 0, bw - 1);
+                        sTa += weights[size_t(i + k)] * ta[row + xx];
+                        sA += weights[size_t(i + k)] * al[row + xx];
+                    }
+                    ta2[row + x] = sTa;
+                    al2[row + x] = sA;
+                }
+            }
+        });
+        inBands(pool, bh, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                float* outTa = ta.data() + size_t(y) * bw;
+                float* outA = al.data() + size_t(y) * bw;
+                std::fill_n(outTa, bw, 0.0f);
+                std::fill_n(outA, bw, 0.0f);
+                for (int i = -k; i <= k; ++i) {
+                    const size_t row = size_t(std::clamp(y + i, 0, bh - 1)) * bw;
+                    const float wgt = weights[size_t(i + k)];
+                    for (int x = 0; x < bw; ++x) {
+                        outTa[x] += wgt * ta2[row + x];
+                        outA[x] += wgt * al2[row + x];
+                    }
+                }
+            }
+        });
+    }
+
+    // 3. Tones times the speckle, through the ramp; alpha times the sector.
+    std::vector<int> lookColumn(static_cast<size_t>(bw));
+    for (int x = 0; x < bw; ++x)
+        lookColumn[size_t(x)] = std::min(look.width - 1, int((float(box.x0 + x) + 0.5f) * toLookX));
+    out.box = box;
+    out.pixels.assign(size_t(bw) * bh, 0);
+    inBands(pool, bh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const int ly = std::min(look.height - 1, int((float(box.y0 + y) + 0.5f) * toLookY));
+            const uint8_t* grain = look.grain.data() + size_t(ly) * look.width;
+            const uint8_t* sector = look.sector.data() + size_t(ly) * look.width;
+            const float* rowTa = ta.data() + size_t(y) * bw;
+            const float* rowA = al.data() + size_t(y) * bw;
+            uint32_t* dst = out.pixels.data() + size_t(y) * bw;
+            for (int x = 0; x < bw; ++x) {
+                const int lx = lookColumn[size_t(x)];
+                const uint32_t s = sector[lx];
+                const float a = rowA[x];
+                if (s == 0 || a <= 1.0f / 512) continue;
+                const float tone = rowTa[x] / a;
+                const float g = 1.0f + kGrainStrength * (float(grain[lx]) / 128.0f - 1.0f);
+                const int v = std::clamp(int(tone * g + 0.5f), 0, 255);
+                const uint32_t c = look.ramp[size_t(v)];
+                const uint32_t alpha = uint32_t(std::min(a, 1.0f) * float(s) + 0.5f);
+                if (alpha == 0) continue;
+                auto pm = [alpha](uint32_t ch) {
+                    const uint32_t t = ch * alpha + 128;
+                    return (t + (t >> 8)) >> 8;
+                };
+                dst[x] = alpha << 24 | pm((c >> 16) & 255) << 16 | pm((c >> 8) & 255) << 8 | pm(c & 255);
+            }
+        }
+    });
+}
+
+bool appendLayer(State& state, const DrawOp& photo, std::vector<DrawOp>& ops, WorkerPool* pool) {
+    if (!photo.source.argb || photo.source.width <= 0 || photo.source.height <= 0) return false;
+    const DrawOp* backdrop = nullptr;
+    std::shared_ptr<const ScanLook> look;
+    for (auto it = ops.rbegin(); it != ops.rend() && !look; ++it)
+        if (it->kind == DrawOp::Kind::Image && it->source.picture && (look = ScanLook::of(it->source.picture)))
+            backdrop = &*it;
+    if (!backdrop) return false;
+
+    const int pw = photo.source.width, ph = photo.source.height;
+    if (state.photoPixels != photo.source.argb || state.photoVersion != photo.source.version || !photo.source.version) {
+        prepare(photo.source.argb, pw, ph, state.photo, pool);
+        state.photoPixels = photo.source.argb;
+        state.photoVersion = photo.source.version;
+        state.look = nullptr;  // the layer follows
+    }
+    const Affine2 m = backdrop->sourceToFrame.inverse() * photo.sourceToFrame;
+    const std::array<float, 6> map{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    const int bw = backdrop->source.width, bh = backdrop->source.height;
+    if (state.look != look.get() || state.map != map || state.backdropWidth != bw || state.backdropHeight != bh) {
+        render(state.photo, m, bw, bh, *look, state.layer, pool);
+        static std::atomic<uint64_t> versions{uint64_t(1) << 60};
+        state.layerVersion = versions.fetch_add(1, std::memory_order_relaxed);
+        state.look = look.get();
+        state.map = map;
+        state.backdropWidth = bw;
+        state.backdropHeight = bh;
+    }
+    if (state.layer.box.empty()) return true;  // nothing of the photo in the sector
+
+    DrawOp op;
+    op.kind = DrawOp::Kind::Image;
+    op.source.argb = state.layer.pixels.data();
+    op.source.width = state.layer.box.width();
+    op.source.height = state.layer.box.height();
+    op.source.strideBytes = op.source.width * 4;
+    op.source.version = state.layerVersion;
+    op.sourceRect = {0, 0, float(op.source.width), float(op.source.height)};
+    op.sourceToFrame =
+        backdrop->sourceToFrame * Affine2{1, 0, 0, 1, float(state.layer.box.x0), float(state.layer.box.y0)};
+    op.filter = FilterMode::Bilinear;
+    op.wrap = WrapMode::Clamp;
+    op.tint = photo.tint;
+    op.blend = BlendMode::Over;
+    op.clip = photo.clip;
+    ops.push_back(std::move(op));
+    return true;
+}
+
+}  // namespace scan
+}  // namespace gz
