@@ -145,8 +145,7 @@ void prepare(const uint32_t* argb, int width, int height, PreparedPhoto& out, Wo
     out.width = std::max(0, width);
     out.height = std::max(0, height);
     const size_t n = size_t(out.width) * out.height;
-    out.toneAlpha.assign(n, 0.0f);
-    out.alpha.assign(n, 0.0f);
+    out.planes.assign(n * 2, 0.0f);
     if (n == 0 || !argb) return;
 
     // Levels from the photo's own luminance (where it is mostly opaque), so a dim or hazy photo
@@ -203,8 +202,8 @@ void prepare(const uint32_t* argb, int width, int height, PreparedPhoto& out, Wo
             for (int x = 0; x < out.width; ++x) {
                 const uint32_t v = argb[row + x];
                 const float a = float(v >> 24) / 255.0f * down * across[size_t(x)];
-                out.alpha[row + x] = a;
-                out.toneAlpha[row + x] = curve[luminance(v)] * a;
+                out.planes[(row + x) * 2] = curve[luminance(v)] * a;
+                out.planes[(row + x) * 2 + 1] = a;
             }
         }
     });
@@ -218,8 +217,8 @@ void render(const PreparedPhoto& photo, const Affine2& photoToBackdrop, int back
         look.height <= 0 || look.sectorBox.empty() || photoToBackdrop.determinant() == 0)
         return;
     const float toLookX = float(look.width) / float(backdropWidth), toLookY = float(look.height) / float(backdropHeight);
-    // Softening: about a pixel and a half of blur at the template's full size, none on a thumbnail.
-    const int radius = int(std::lround(float(backdropWidth) / 540.0f));
+    // Softening: a blur of a few pixels at the template's full size, none on a thumbnail.
+    const int radius = int(std::lround(float(backdropWidth) / 720.0f));
 
     // The photo's quad in backdrop pixels, within the backdrop and the sector.
     const Vec2 corners[4] = {photoToBackdrop.apply({0, 0}), photoToBackdrop.apply({float(photo.width), 0}),
@@ -244,100 +243,102 @@ void render(const PreparedPhoto& photo, const Affine2& photoToBackdrop, int back
     if (box.empty()) return;
     const int bw = box.width(), bh = box.height();
 
-    // 1. The photo's planes sampled (bilinear) at every backdrop pixel's centre.
+    // 1. Each row: the photo sampled (bilinear) at every backdrop pixel's centre, then softened
+    // along the row by two box passes; pairs of (tone times alpha, alpha).
     const Affine2 toPhoto = photoToBackdrop.inverse();
-    std::vector<float> ta(size_t(bw) * bh), al(size_t(bw) * bh);
     const int pw = photo.width, ph = photo.height;
+    const float* planes = photo.planes.data();
+    std::vector<float> across(size_t(bw) * bh * 2);
     inBands(pool, bh, [&](int y0, int y1) {
+        std::vector<float> row(size_t(bw) * 2), spare(size_t(bw) * 2);
         for (int y = y0; y < y1; ++y) {
             Vec2 p = toPhoto.apply({float(box.x0) + 0.5f, float(box.y0 + y) + 0.5f});
             p.x -= 0.5f, p.y -= 0.5f;
-            float* outTa = ta.data() + size_t(y) * bw;
-            float* outA = al.data() + size_t(y) * bw;
+            float* out = radius > 0 ? row.data() : across.data() + size_t(y) * bw * 2;
             for (int x = 0; x < bw; ++x, p.x += toPhoto.a, p.y += toPhoto.b) {
-                const float fx = std::floor(p.x), fy = std::floor(p.y);
-                if (fx < -1 || fy < -1 || fx >= float(pw) || fy >= float(ph)) {
-                    outTa[x] = outA[x] = 0;
+                float* o = out + 2 * x;
+                if (!(p.x > -1 && p.y > -1 && p.x < float(pw) && p.y < float(ph))) {
+                    o[0] = o[1] = 0;
                     continue;
                 }
-                const int ix = int(fx), iy = int(fy);
-                const float wx = p.x - fx, wy = p.y - fy;
-                float sTa = 0, sA = 0;
+                const int ix = int(p.x + 1) - 1, iy = int(p.y + 1) - 1;  // floor, for p > -1
+                const float wx = p.x - float(ix), wy = p.y - float(iy);
+                if (ix >= 0 && iy >= 0 && ix + 1 < pw && iy + 1 < ph) {
+                    const float* t = planes + (size_t(iy) * pw + ix) * 2;
+                    const float* u = t + size_t(pw) * 2;
+                    for (int c = 0; c < 2; ++c) {
+                        const float top = t[c] + (t[2 + c] - t[c]) * wx, bottom = u[c] + (u[2 + c] - u[c]) * wx;
+                        o[c] = top + (bottom - top) * wy;
+                    }
+                    continue;
+                }
+                // On the photo's outermost pixels: what lies beyond counts as transparent.
+                o[0] = o[1] = 0;
                 const float w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
                 const int xs[4] = {ix, ix + 1, ix, ix + 1}, ys[4] = {iy, iy, iy + 1, iy + 1};
                 for (int k = 0; k < 4; ++k) {
                     if (xs[k] < 0 || ys[k] < 0 || xs[k] >= pw || ys[k] >= ph) continue;
-                    const size_t i = size_t(ys[k]) * pw + xs[k];
-                    sTa += w[k] * photo.toneAlpha[i];
-                    sA += w[k] * photo.alpha[i];
+                    const float* t = planes + (size_t(ys[k]) * pw + xs[k]) * 2;
+                    o[0] += w[k] * t[0];
+                    o[1] += w[k] * t[1];
                 }
-                outTa[x] = sTa;
-                outA[x] = sA;
             }
+            if (radius == 0) continue;
+            const float norm = 1.0f / float(2 * radius + 1);
+            auto box1 = [&](const float* in, float* to) {
+                auto at = [&](int x) { return in + 2 * std::clamp(x, 0, bw - 1); };
+                float s0 = 0, s1 = 0;
+                for (int i = -radius; i <= radius; ++i) s0 += at(i)[0], s1 += at(i)[1];
+                for (int x = 0; x < bw; ++x) {
+                    to[2 * x] = s0 * norm;
+                    to[2 * x + 1] = s1 * norm;
+                    const float *add = at(x + radius + 1), *drop = at(x - radius);
+                    s0 += add[0] - drop[0];
+                    s1 += add[1] - drop[1];
+                }
+            };
+            box1(row.data(), spare.data());
+            box1(spare.data(), across.data() + size_t(y) * bw * 2);
         }
     });
 
-    // 2. Softening: a separable triangle of half-width 2 * radius (two box passes in one).
-    if (radius > 0) {
-        const int k = 2 * radius;
-        std::vector<float> weights(size_t(2 * k + 1));
+    // 2. Each row: softened down the columns (the two box passes as one triangle), then its tone
+    // times the speckle through the ramp, its alpha times the sector.
+    const int reach = 2 * radius;
+    std::vector<float> weights(size_t(2 * reach + 1));
+    {
         float total = 0;
-        for (int i = -k; i <= k; ++i) total += weights[size_t(i + k)] = float(k + 1 - std::abs(i));
-        for (float& wgt : weights) wgt /= total;
-        std::vector<float> ta2(ta.size()), al2(al.size());
-        inBands(pool, bh, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                const size_t row = size_t(y) * bw;
-                for (int x = 0; x < bw; ++x) {
-                    float sTa = 0, sA = 0;
-                    for (int i = -k; i <= k; ++i) {
-                        const int xx = std::clamp(x + i, 0, bw - 1);
-                        sTa += weights[size_t(i + k)] * ta[row + xx];
-                        sA += weights[size_t(i + k)] * al[row + xx];
-                    }
-                    ta2[row + x] = sTa;
-                    al2[row + x] = sA;
-                }
-            }
-        });
-        inBands(pool, bh, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                float* outTa = ta.data() + size_t(y) * bw;
-                float* outA = al.data() + size_t(y) * bw;
-                std::fill_n(outTa, bw, 0.0f);
-                std::fill_n(outA, bw, 0.0f);
-                for (int i = -k; i <= k; ++i) {
-                    const size_t row = size_t(std::clamp(y + i, 0, bh - 1)) * bw;
-                    const float wgt = weights[size_t(i + k)];
-                    for (int x = 0; x < bw; ++x) {
-                        outTa[x] += wgt * ta2[row + x];
-                        outA[x] += wgt * al2[row + x];
-                    }
-                }
-            }
-        });
+        for (int i = -reach; i <= reach; ++i) total += weights[size_t(i + reach)] = float(reach + 1 - std::abs(i));
+        for (float& w : weights) w /= total;
     }
-
-    // 3. Tones times the speckle, through the ramp; alpha times the sector.
     std::vector<int> lookColumn(static_cast<size_t>(bw));
     for (int x = 0; x < bw; ++x)
         lookColumn[size_t(x)] = std::min(look.width - 1, int((float(box.x0 + x) + 0.5f) * toLookX));
     out.box = box;
     out.pixels.assign(size_t(bw) * bh, 0);
     inBands(pool, bh, [&](int y0, int y1) {
+        std::vector<float> soft(size_t(bw) * 2);
         for (int y = y0; y < y1; ++y) {
+            if (reach == 0) {
+                std::copy_n(across.data() + size_t(y) * bw * 2, size_t(bw) * 2, soft.data());
+            } else {
+                std::fill(soft.begin(), soft.end(), 0.0f);
+                for (int i = -reach; i <= reach; ++i) {
+                    const float* in = across.data() + size_t(std::clamp(y + i, 0, bh - 1)) * bw * 2;
+                    const float w = weights[size_t(i + reach)];
+                    for (int x = 0; x < 2 * bw; ++x) soft[size_t(x)] += w * in[x];
+                }
+            }
             const int ly = std::min(look.height - 1, int((float(box.y0 + y) + 0.5f) * toLookY));
             const uint8_t* grain = look.grain.data() + size_t(ly) * look.width;
             const uint8_t* sector = look.sector.data() + size_t(ly) * look.width;
-            const float* rowTa = ta.data() + size_t(y) * bw;
-            const float* rowA = al.data() + size_t(y) * bw;
             uint32_t* dst = out.pixels.data() + size_t(y) * bw;
             for (int x = 0; x < bw; ++x) {
                 const int lx = lookColumn[size_t(x)];
                 const uint32_t s = sector[lx];
-                const float a = rowA[x];
+                const float a = soft[2 * size_t(x) + 1];
                 if (s == 0 || a <= 1.0f / 512) continue;
-                const float tone = rowTa[x] / a;
+                const float tone = soft[2 * size_t(x)] / a;
                 const float g = 1.0f + kGrainStrength * (float(grain[lx]) / 128.0f - 1.0f);
                 const int v = std::clamp(int(tone * g + 0.5f), 0, 255);
                 const uint32_t c = look.ramp[size_t(v)];

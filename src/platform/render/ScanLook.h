@@ -54,8 +54,9 @@ inline constexpr float kFeatherShare = 0.12f;
 // A photo's tones and feathered alpha, made once per version of its pixels.
 struct PreparedPhoto {
     int width = 0, height = 0;
-    std::vector<float> toneAlpha;  // tone (0..255, after levels and the contrast curve) times alpha (0..1)
-    std::vector<float> alpha;      // alpha times the border's feather, 0..1
+    // Pairs per pixel, rows from the top: the tone (0..255, after levels and the contrast curve)
+    // times the alpha, and the alpha (0..1, times the border's feather).
+    std::vector<float> planes;
 };
 // From premultiplied ARGB rows from the top.
 void prepare(const uint32_t* argb, int width, int height, PreparedPhoto& out, WorkerPool* pool = nullptr);
