@@ -4,7 +4,8 @@
 // Beside each picture goes what the app needs to scan a photo into it: NAME_scan.png (red: the
 // fine speckle alone, 128 = its mean, without the tissue's large shapes; green: the imaging
 // sector's coverage, fading to nothing a little inside its edge) and NAME_scan.json (the tone ramp
-// from black to the brightest echo, and the sector's geometry).
+// from black to the tint at the scan's 95th-percentile brightness, and the sector's geometry).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,12 +85,16 @@ float echogenicity(const Look& l, Vec p, float depth, float ang, uint32_t seed) 
 // full coverage this much further in.
 constexpr float kSectorInset = 2, kSectorFade = 22;
 
-void drawSector(Canvas& c, Canvas& scan, const Look& l) {
+// Returns the brightness (0..1 of the tint) that 95 % of the sector's pixels stay under: the top of
+// the tone ramp a photo is scanned through, so a photo is never brighter, nor more coloured, than
+// the scan around it.
+float drawSector(Canvas& c, Canvas& scan, const Look& l) {
   uint32_t seed = l.seed;
   // The speckle field is stored relative to its mean over the sector, measured as it is drawn.
   std::vector<float> speckles(static_cast<size_t>(kWidth) * kHeight, -1);
   double speckleSum = 0;
   size_t speckleCount = 0;
+  std::vector<float> tones;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       Vec p{x + 0.5f, y + 0.5f};
@@ -137,6 +142,7 @@ void drawSector(Canvas& c, Canvas& scan, const Look& l) {
       float g = clamp01(std::pow(b, 0.85f));
       Color col{l.tint.r * g, l.tint.g * g, l.tint.b * g, 1};
       c.blend(x, y, col, cover);
+      if (soft > 0) tones.push_back(g);
     }
   const float mean = speckleCount ? static_cast<float>(speckleSum / speckleCount) : 1.f;
   for (int y = 0; y < kHeight; ++y)
@@ -147,19 +153,23 @@ void drawSector(Canvas& c, Canvas& scan, const Look& l) {
       px[2] = 0;
       px[3] = 1;
     }
+  if (tones.empty()) return 1;
+  auto at = tones.begin() + static_cast<std::ptrdiff_t>(tones.size() * 95 / 100);
+  std::nth_element(tones.begin(), at, tones.end());
+  return std::max(*at, 0.05f);
 }
 
 // The tone ramp (the template's own: black to its tint) and the sector's geometry, in pixels of
 // the picture.
-bool writeScanJson(const std::string& path, const Look& l) {
+bool writeScanJson(const std::string& path, const Look& l, float top) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return false;
   }
-  std::fprintf(f, "{\n  \"size\": [%d, %d],\n  \"ramp\": [", kWidth, kHeight);
+  std::fprintf(f, "{\n  \"size\": [%d, %d],\n  \"rampTop\": %.4f,\n  \"ramp\": [", kWidth, kHeight, top);
   for (int i = 0; i < 256; ++i) {
-    float t = i / 255.f;
+    float t = i / 255.f * top;
     std::fprintf(f, "%s[%d, %d, %d]", i ? ", " : "", static_cast<int>(std::lround(l.tint.r * t * 255)),
                  static_cast<int>(std::lround(l.tint.g * t * 255)), static_cast<int>(std::lround(l.tint.b * t * 255)));
   }
@@ -298,7 +308,7 @@ int main(int argc, char** argv) {
     c.clear(kBlack);
     Canvas scan(kWidth, kHeight);
     scan.clear(kBlack);
-    drawSector(c, scan, l);
+    const float top = drawSector(c, scan, l);
     Ink ink{*regular, *bold, c};
     drawOverlay(c, l, ink);
     m.save(c, l.file, l.use + "; 1080x1440 = 5.4x7.2 units");
@@ -306,7 +316,7 @@ int main(int argc, char** argv) {
     m.save(c.downsample(4), thumb, "template thumbnail for the template picker");
     const std::string stem = l.file.substr(0, l.file.size() - 4);
     m.save(scan, stem + "_scan.png", "scan look: red = fine speckle (128 = mean), green = imaging sector");
-    if (writeScanJson(std::string(argv[1]) + "/" + stem + "_scan.json", l))
+    if (writeScanJson(std::string(argv[1]) + "/" + stem + "_scan.json", l, top))
       m.recordFile(stem + "_scan.json", "scan look: tone ramp and sector geometry");
     else
       m.fail();
