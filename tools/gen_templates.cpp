@@ -18,6 +18,8 @@ using namespace assetgen;
 namespace {
 
 constexpr int kWidth = 1080, kHeight = 1440;
+// Where a scanner prints its date and time: right-aligned, baselines in pixels, 28 px mono.
+constexpr float kDateRight = kWidth - 36, kDateBaseline = 66, kTimeBaseline = 102;
 
 // Curved-array sectors fan out from a virtual apex; linear-array scans are a trapezoid with a flat
 // top and straight, slightly spreading sides.
@@ -175,9 +177,10 @@ bool writeScanJson(const std::string& path, const Look& l, float top) {
   }
   std::fprintf(f, "],\n  \"sector\": {\"shape\": \"%s\", \"apex\": [%g, %g], \"halfAngle\": %g, "
                "\"innerRadius\": %g, \"outerRadius\": %g, \"topHalfWidth\": %g, \"bottomHalfWidth\": %g, "
-               "\"inset\": %g, \"fade\": %g}\n}\n",
+               "\"inset\": %g, \"fade\": %g},\n  \"date\": {\"right\": %g, \"dateBaseline\": %g, \"timeBaseline\": %g, "
+               "\"size\": 28}\n}\n",
                l.shape == Shape::Sector ? "sector" : "trapezoid", l.apex.x, l.apex.y, l.halfAngle, l.r0, l.r1,
-               l.topHalf, l.bottomHalf, kSectorInset, kSectorFade);
+               l.topHalf, l.bottomHalf, kSectorInset, kSectorFade, kDateRight, kDateBaseline, kTimeBaseline);
   return std::fclose(f) == 0;
 }
 
@@ -210,8 +213,8 @@ void drawOverlay(Canvas& c, const Look& l, Ink& ink) {
   }, kAccent);
   ink.text("GRAMZEL", 96, 74, 40, 0.95f, true);
   ink.text("SCAN STUDIO", 98, 106, 20, 0.6f);
-  ink.right(l.date, kWidth - 36, 66, 28);
-  ink.right(l.time, kWidth - 36, 102, 28, 0.75f);
+  // The date and time are left free: the app prints the day the picture is made there
+  // (kDateRight, kDateBaseline, kTimeBaseline).
   ink.text("ID   GZ-0417-22", 36, 160, 24, 0.8f);
   ink.text("NAME ------------", 36, 192, 24, 0.6f);
   ink.right(l.mode, kWidth - 36, 160, 24, 0.8f);

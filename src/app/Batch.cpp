@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/App.h"
 #include "app/Registration.h"
 #include "cutout/CropPolygon.h"
 #include "cutout/ImageCrop.h"
@@ -15,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/io/Assets.h"
+#include "platform/io/SceneLoader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/LayoutRect.h"
@@ -26,6 +28,7 @@
 #include "platform/services/ImageImport.h"
 #include "platform/services/Services.h"
 #include "platform/shell/HeadlessShell.h"
+#include "store/LanguageManager.h"
 
 namespace gz {
 
@@ -204,6 +207,10 @@ private:
         templ->transform.setLocalPosition({0, 0, 5});
         auto* background = templ->add<SpriteRenderer>();
         background->setSprite(Ref<Sprite>(templateSprite));
+        // Today's date on the template, as the app prints it, in the system's language.
+        LanguageManager::globalPolish = Services::current().app->isPolish();
+        SceneLoader().instantiatePrefab(AppOptions::defaultScenesDir() + "/prefabs/template_date.json",
+                                        engine_->scene(), templ);
         const Vec3 size = background->bounds().size;
         // The template fills the view's width, as the workspace shows it.
         camera->setOrthographicSize(size.x * static_cast<float>(kScreenHeight) / static_cast<float>(kScreenWidth) *
