@@ -370,9 +370,17 @@ bool appendLayer(State& state, const DrawOp& photo, std::vector<DrawOp>& ops, Wo
         state.photoVersion = photo.source.version;
         state.look = nullptr;  // the layer follows
     }
-    const Affine2 m = backdrop->sourceToFrame.inverse() * photo.sourceToFrame;
+    // The layer is made at the backdrop's resolution where the frame shows it that large (the saved
+    // picture) and coarser where the frame shows it smaller (the screen), a little above what the
+    // frame shows, so moving the photo on screen does not redo the full-size layer every frame.
+    const int fullWidth = backdrop->source.width, fullHeight = backdrop->source.height;
+    const float shown = std::sqrt(std::fabs(backdrop->sourceToFrame.determinant()));
+    const float share = std::isfinite(shown) ? std::clamp(shown * 1.25f, 0.125f, 1.0f) : 1.0f;
+    const int bw = std::max(1, int(std::ceil(float(fullWidth) * share)));
+    const int bh = std::max(1, int(std::ceil(float(fullHeight) * share)));
+    const float sx = float(bw) / float(fullWidth), sy = float(bh) / float(fullHeight);
+    const Affine2 m = Affine2{sx, 0, 0, sy, 0, 0} * backdrop->sourceToFrame.inverse() * photo.sourceToFrame;
     const std::array<float, 6> map{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    const int bw = backdrop->source.width, bh = backdrop->source.height;
     if (state.look != look.get() || state.map != map || state.backdropWidth != bw || state.backdropHeight != bh) {
         render(state.photo, m, bw, bh, *look, state.layer, pool);
         static std::atomic<uint64_t> versions{uint64_t(1) << 60};
@@ -392,8 +400,8 @@ bool appendLayer(State& state, const DrawOp& photo, std::vector<DrawOp>& ops, Wo
     op.source.strideBytes = op.source.width * 4;
     op.source.version = state.layerVersion;
     op.sourceRect = {0, 0, float(op.source.width), float(op.source.height)};
-    op.sourceToFrame =
-        backdrop->sourceToFrame * Affine2{1, 0, 0, 1, float(state.layer.box.x0), float(state.layer.box.y0)};
+    op.sourceToFrame = backdrop->sourceToFrame * Affine2{1 / sx, 0, 0, 1 / sy, 0, 0} *
+                       Affine2{1, 0, 0, 1, float(state.layer.box.x0), float(state.layer.box.y0)};
     op.filter = FilterMode::Bilinear;
     op.wrap = WrapMode::Clamp;
     op.tint = photo.tint;

@@ -86,7 +86,9 @@ struct State {
 };
 
 // Appends the photo op `photo` (in the Scan blend) to `ops` as its layer on the nearest backdrop
-// below it that has a look; false, appending nothing, when there is none.
+// below it that has a look; false, appending nothing, when there is none. The layer is made at the
+// backdrop's own resolution when the frame shows the backdrop at that size or more, coarser (down
+// to an eighth) when it shows it smaller.
 bool appendLayer(State& state, const DrawOp& photo, std::vector<DrawOp>& ops, WorkerPool* pool);
 
 }  // namespace scan
