@@ -134,6 +134,48 @@ TEST_F(ScanOnTemplates, ThePhotoStaysInTheSectorTakesTheTemplatesTonesAndKeepsIt
     }
 }
 
+// On a screen that shows the template at half its size the layer is made coarser; still nothing of
+// the photo lands where the sector is empty (a frame pixel away from its edge, for the resampling).
+TEST_F(ScanOnTemplates, AtHalfSizeOnScreenNothingLandsOutsideTheSectorEither) {
+    Camera::main()->setOrthographicSize(7.2f);
+    for (const char* name : {"usg_classic", "usg_sepia"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto* sprite = dynamic_cast<Sprite*>(Assets::load(std::string("templates/") + name + ".png", typeid(Sprite), error));
+        ASSERT_TRUE(sprite) << error;
+        auto look = ScanLook::of(sprite->picture().get());
+        ASSERT_TRUE(look);
+        Node* templ = makeNode("Template", {0, 0, 5});
+        templ->add<SpriteRenderer>()->setSprite(Ref<Sprite>(sprite));
+        Ref<Picture> alone = frame();
+        Node* item = makeNode("Photo", {0, 1.5f, 4});
+        auto* r = item->add<SpriteRenderer>();
+        Ref<Picture> photo = shirtAndFace(600, 480);
+        r->setSprite(Sprite::create(photo, Rect(0, 0, 600, 480), {0.5f, 0.5f}, 200));
+        r->setShader("Custom/Scan");
+        Ref<Picture> scanned = frame();
+        // The template covers frame pixels 270..809 across and 360..1079 up, two template pixels each.
+        int changedOutside = 0, changedInside = 0;
+        for (int y = 360; y < 1080; ++y)
+            for (int x = 270; x < 810; ++x) {
+                const int tx = (x - 270) * 2, ty = (1079 - y) * 2;
+                bool empty = true;
+                for (int dy = -2; dy <= 3 && empty; ++dy)
+                    for (int dx = -2; dx <= 3 && empty; ++dx) {
+                        const int lx = std::clamp(tx + dx, 0, 1079), ly = std::clamp(ty + dy, 0, 1439);
+                        empty = look->sector[size_t(ly) * 1080 + lx] == 0;
+                    }
+                const bool changed = !(alone->getPixel32(x, y) == scanned->getPixel32(x, y));
+                (empty ? changedOutside : changedInside) += changed;
+            }
+        EXPECT_EQ(changedOutside, 0);
+        EXPECT_GT(changedInside, 20000) << "the photo is there";
+        item->destroy();
+        templ->destroy();
+        step();
+    }
+}
+
 // A made-up look: flat speckle, a grey ramp, the sector everywhere or on one side.
 std::shared_ptr<ScanLook> flatLook(int w, int h, int sectorFromX = 0) {
     auto look = std::make_shared<ScanLook>();
