@@ -39,7 +39,8 @@ void BM_ScanLook1024(benchmark::State& state) {
     const int w = 1024, h = 768, bw = 1620, bh = 2160;
     const std::vector<uint32_t> photo = cutOut(w, h);
     const float scale = float(bw) * 0.62f / float(w);
-    const Affine2 toBackdrop{scale, 0, 0, scale, (float(bw) - float(w) * scale) * 0.5f, float(bh) * 0.43f - float(h) * scale * 0.5f};
+    const Affine2 toBackdrop{
+        scale, 0, 0, scale, (float(bw) - float(w) * scale) * 0.5f, float(bh) * 0.43f - float(h) * scale * 0.5f};
     WorkerPool pool(2);
     scan::PreparedPhoto prepared;
     scan::Layer layer;

@@ -216,7 +216,8 @@ void render(const PreparedPhoto& photo, const Affine2& photoToBackdrop, int back
     if (photo.width <= 0 || photo.height <= 0 || backdropWidth <= 0 || backdropHeight <= 0 || look.width <= 0 ||
         look.height <= 0 || look.sectorBox.empty() || photoToBackdrop.determinant() == 0)
         return;
-    const float toLookX = float(look.width) / float(backdropWidth), toLookY = float(look.height) / float(backdropHeight);
+    const float toLookX = float(look.width) / float(backdropWidth),
+                toLookY = float(look.height) / float(backdropHeight);
     // Softening: a blur of a few pixels at the template's full size, none on a thumbnail.
     const int radius = int(std::lround(float(backdropWidth) / 720.0f));
 
@@ -230,14 +231,12 @@ void render(const PreparedPhoto& photo, const Affine2& photoToBackdrop, int back
         minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
         minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
     }
-    const raster::PixelBox sectorBox{int(std::floor(float(look.sectorBox.x0) / toLookX)),
-                                     int(std::floor(float(look.sectorBox.y0) / toLookY)),
-                                     int(std::ceil(float(look.sectorBox.x1) / toLookX)),
-                                     int(std::ceil(float(look.sectorBox.y1) / toLookY))};
-    const raster::PixelBox quad{int(std::max(-1e6f, std::floor(minX))) - radius * 2,
-                                int(std::max(-1e6f, std::floor(minY))) - radius * 2,
-                                int(std::min(1e6f, std::ceil(maxX))) + radius * 2,
-                                int(std::min(1e6f, std::ceil(maxY))) + radius * 2};
+    const raster::PixelBox sectorBox{
+        int(std::floor(float(look.sectorBox.x0) / toLookX)), int(std::floor(float(look.sectorBox.y0) / toLookY)),
+        int(std::ceil(float(look.sectorBox.x1) / toLookX)), int(std::ceil(float(look.sectorBox.y1) / toLookY))};
+    const raster::PixelBox quad{
+        int(std::max(-1e6f, std::floor(minX))) - radius * 2, int(std::max(-1e6f, std::floor(minY))) - radius * 2,
+        int(std::min(1e6f, std::ceil(maxX))) + radius * 2, int(std::min(1e6f, std::ceil(maxY))) + radius * 2};
     const raster::PixelBox box =
         quad.intersect(sectorBox).intersect(raster::PixelBox{0, 0, backdropWidth, backdropHeight});
     if (box.empty()) return;

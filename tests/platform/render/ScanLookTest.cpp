@@ -79,7 +79,8 @@ TEST_F(ScanOnTemplates, ThePhotoStaysInTheSectorTakesTheTemplatesTonesAndKeepsIt
     for (const char* name : {"usg_classic", "usg_warm", "usg_wide", "usg_sepia", "usg_night"}) {
         SCOPED_TRACE(name);
         std::string error;
-        auto* sprite = dynamic_cast<Sprite*>(Assets::load(std::string("templates/") + name + ".png", typeid(Sprite), error));
+        auto* sprite =
+            dynamic_cast<Sprite*>(Assets::load(std::string("templates/") + name + ".png", typeid(Sprite), error));
         ASSERT_TRUE(sprite) << error;
         auto look = ScanLook::of(sprite->picture().get());
         ASSERT_TRUE(look) << "the template carries its look";
@@ -141,7 +142,8 @@ TEST_F(ScanOnTemplates, AtHalfSizeOnScreenNothingLandsOutsideTheSectorEither) {
     for (const char* name : {"usg_classic", "usg_sepia"}) {
         SCOPED_TRACE(name);
         std::string error;
-        auto* sprite = dynamic_cast<Sprite*>(Assets::load(std::string("templates/") + name + ".png", typeid(Sprite), error));
+        auto* sprite =
+            dynamic_cast<Sprite*>(Assets::load(std::string("templates/") + name + ".png", typeid(Sprite), error));
         ASSERT_TRUE(sprite) << error;
         auto look = ScanLook::of(sprite->picture().get());
         ASSERT_TRUE(look);
@@ -257,7 +259,8 @@ TEST(ScanLayer, TonesComeOnlyFromTheRampAndTheWorkerCountChangesNoByte) {
     Photo photo{120, 120, {}};
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 120; ++x)
-            photo.argb.push_back(0xff000000u | uint32_t(x * 2) << 16 | uint32_t(255 - y * 2) << 8 | uint32_t((x + y) % 256));
+            photo.argb.push_back(0xff000000u | uint32_t(x * 2) << 16 | uint32_t(255 - y * 2) << 8 |
+                                 uint32_t((x + y) % 256));
     const Affine2 turned{0.9f, 0.4f, -0.4f, 0.9f, 120, 60};
     const scan::Layer one = scanned(photo, turned, *look, 1), three = scanned(photo, turned, *look, 3);
     EXPECT_EQ(one.pixels, three.pixels);
