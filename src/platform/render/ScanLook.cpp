@@ -104,6 +104,8 @@ std::shared_ptr<const ScanLook> ScanLook::load(const std::string& pngFile, const
 std::shared_ptr<const ScanLook> ScanLook::forFile(const std::string& pictureFile) {
     namespace fs = std::filesystem;
     fs::path p(pictureFile);
+    // Only the templates' folder holds looks: other pictures (stickers, photos) are not even looked up.
+    if (p.parent_path().filename() != "templates") return nullptr;
     std::string stem = p.stem().string();
     // A thumbnail shares its template's look.
     const std::string thumb = "_thumb";

@@ -36,8 +36,8 @@ struct ScanLook {
     // From the generator's files; none with the reason in `error`.
     static std::shared_ptr<const ScanLook> load(const std::string& pngFile, const std::string& jsonFile,
                                                 std::string& error);
-    // The look of a picture file (a template or its thumbnail), from the files beside it; none when
-    // the picture is not a template's. Read once per template.
+    // The look of a picture file in a "templates" folder (a template or its thumbnail), from the
+    // files beside it; none for any other picture. Read once per template.
     static std::shared_ptr<const ScanLook> forFile(const std::string& pictureFile);
     // Which look a picture carries (none for every other picture, and once it is destroyed).
     static void attach(const Picture& picture, std::shared_ptr<const ScanLook> look);
