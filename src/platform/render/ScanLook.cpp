@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -33,6 +37,18 @@ std::map<std::string, std::shared_ptr<const ScanLook>>& byStem() {
 }
 
 inline float smooth(float t) { return t * t * (3 - 2 * t); }
+
+// to[i] += w * in[i]: the column pass of the softening, four at a time where SSE2 is there (the
+// same sums in the same order, so the bytes do not depend on it).
+void addScaled(float* to, const float* in, float w, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 weight = _mm_set1_ps(w);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), _mm_mul_ps(weight, _mm_loadu_ps(in + i))));
+#endif
+    for (; i < count; ++i) to[i] += w * in[i];
+}
 
 // Rows [y0, y1) of `rows` in `bands` pieces on the pool (or here).
 template <class Fn>
@@ -326,8 +342,7 @@ void render(const PreparedPhoto& photo, const Affine2& photoToBackdrop, int back
                 std::fill(soft.begin(), soft.end(), 0.0f);
                 for (int i = -reach; i <= reach; ++i) {
                     const float* in = across.data() + size_t(std::clamp(y + i, 0, bh - 1)) * bw * 2;
-                    const float w = weights[size_t(i + reach)];
-                    for (int x = 0; x < 2 * bw; ++x) soft[size_t(x)] += w * in[x];
+                    addScaled(soft.data(), in, weights[size_t(i + reach)], 2 * bw);
                 }
             }
             const int ly = std::min(look.height - 1, int((float(box.y0 + y) + 0.5f) * toLookY));
