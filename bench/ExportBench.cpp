@@ -64,7 +64,7 @@ public:
         photo->color.a = 0.8f;
         filters = p->add<SpecialFilters>();
         filters->image = photo;
-        filters->makeScreen();
+        filters->makeScan();  // as a new project starts
 
         Node* text = engine->scene().createNode("Text");
         text->transform.setLocalPosition({0, -2.5f, 3});

@@ -51,7 +51,7 @@ struct WorkspaceScene : BenchApp {
         // A seen hint stays away, as on every visit after the first.
         store.popUpData.popUpAddObjectComplete = true;
         store.setUsgImageTexture(speckle(1024, 1024, 7, true));
-        store.getUsgItemData()->filter = "2";
+        store.getUsgItemData()->filter = "4";  // the Scan look, as a new project starts
         for (int i = 0; i < 20; ++i) {
             Ref<Picture> p = speckle(256, 256, 100 + i, true);
             StickerItemRecord r = store.addStickerItem(i % 3 ? "bench_00_0" : "bench_00_1", Sprite::whole(p), p, false);

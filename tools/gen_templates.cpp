@@ -1,5 +1,11 @@
 // Ultrasound template pictures: a speckled scan sector on black with the usual screen fields.
 // All names and numbers are made up. Usage: gramzel-gen-templates OUT_DIR MONO.ttf MONO_BOLD.ttf
+//
+// Beside each picture goes what the app needs to scan a photo into it: NAME_scan.png (red: the
+// fine speckle alone, 128 = its mean, without the tissue's large shapes; green: the imaging
+// sector's coverage, fading to nothing a little inside its edge) and NAME_scan.json (the tone ramp
+// from black to the tint at the scan's 95th-percentile brightness, and the sector's geometry).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +18,8 @@ using namespace assetgen;
 namespace {
 
 constexpr int kWidth = 1080, kHeight = 1440;
+// Where a scanner prints its date and time: right-aligned, baselines in pixels, 28 px mono.
+constexpr float kDateRight = kWidth - 36, kDateBaseline = 66, kTimeBaseline = 102;
 
 // Curved-array sectors fan out from a virtual apex; linear-array scans are a trapezoid with a flat
 // top and straight, slightly spreading sides.
@@ -75,8 +83,20 @@ float echogenicity(const Look& l, Vec p, float depth, float ang, uint32_t seed) 
   return std::max(e, 0.f);
 }
 
-void drawSector(Canvas& c, const Look& l) {
+// The sector's soft edge for a photo scanned into it: zero this far inside the drawn edge (pixels),
+// full coverage this much further in.
+constexpr float kSectorInset = 2, kSectorFade = 22;
+
+// Returns the brightness (0..1 of the tint) that 95 % of the sector's pixels stay under: the top of
+// the tone ramp a photo is scanned through, so a photo is never brighter, nor more coloured, than
+// the scan around it.
+float drawSector(Canvas& c, Canvas& scan, const Look& l) {
   uint32_t seed = l.seed;
+  // The speckle field is stored relative to its mean over the sector, measured as it is drawn.
+  std::vector<float> speckles(static_cast<size_t>(kWidth) * kHeight, -1);
+  double speckleSum = 0;
+  size_t speckleCount = 0;
+  std::vector<float> tones;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       Vec p{x + 0.5f, y + 0.5f};
@@ -108,13 +128,60 @@ void drawSector(Canvas& c, const Look& l) {
                 valueNoise(s / 3.f, r / 1.6f, seed + 22) * 0.3f;
       float speckle = -std::log(1.0001f - v * 0.985f) * 0.62f;
       speckle = mixf(speckle, 0.75f, l.smoothness);
+      // Distance inside the nearest edge, for the scan mask.
+      float inset = l.shape == Shape::Sector ? std::min({r - l.r0, l.r1 - r, edgeA * r})
+                                             : std::min({r - l.r0, l.r1 - r, edgeA * std::max(r, 1.f)});
+      float soft = smoothstep(kSectorInset, kSectorInset + kSectorFade, inset);
+      if (soft > 0) {
+        speckles[static_cast<size_t>(y) * kWidth + x] = speckle;
+        speckleSum += speckle;
+        ++speckleCount;
+      }
+      scan.at(x, y)[1] = soft;
       float gain = std::exp(-depth / 1500) * (0.75f + 0.35f * smoothstep(0, 300, depth));
       float sideFade = smoothstep(0, 0.05f, edgeA);
       float b = e * speckle * gain * (0.55f + 0.45f * sideFade);
       float g = clamp01(std::pow(b, 0.85f));
       Color col{l.tint.r * g, l.tint.g * g, l.tint.b * g, 1};
       c.blend(x, y, col, cover);
+      if (soft > 0) tones.push_back(g);
     }
+  const float mean = speckleCount ? static_cast<float>(speckleSum / speckleCount) : 1.f;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      float* px = scan.at(x, y);
+      float s = speckles[static_cast<size_t>(y) * kWidth + x];
+      px[0] = s < 0 ? 0.5f : clamp01(s / mean * 0.5f);
+      px[2] = 0;
+      px[3] = 1;
+    }
+  if (tones.empty()) return 1;
+  auto at = tones.begin() + static_cast<std::ptrdiff_t>(tones.size() * 95 / 100);
+  std::nth_element(tones.begin(), at, tones.end());
+  return std::max(*at, 0.05f);
+}
+
+// The tone ramp (the template's own: black to its tint) and the sector's geometry, in pixels of
+// the picture.
+bool writeScanJson(const std::string& path, const Look& l, float top) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::fprintf(f, "{\n  \"size\": [%d, %d],\n  \"rampTop\": %.4f,\n  \"ramp\": [", kWidth, kHeight, top);
+  for (int i = 0; i < 256; ++i) {
+    float t = i / 255.f * top;
+    std::fprintf(f, "%s[%d, %d, %d]", i ? ", " : "", static_cast<int>(std::lround(l.tint.r * t * 255)),
+                 static_cast<int>(std::lround(l.tint.g * t * 255)), static_cast<int>(std::lround(l.tint.b * t * 255)));
+  }
+  std::fprintf(f, "],\n  \"sector\": {\"shape\": \"%s\", \"apex\": [%g, %g], \"halfAngle\": %g, "
+               "\"innerRadius\": %g, \"outerRadius\": %g, \"topHalfWidth\": %g, \"bottomHalfWidth\": %g, "
+               "\"inset\": %g, \"fade\": %g},\n  \"date\": {\"right\": %g, \"dateBaseline\": %g, \"timeBaseline\": %g, "
+               "\"size\": 28}\n}\n",
+               l.shape == Shape::Sector ? "sector" : "trapezoid", l.apex.x, l.apex.y, l.halfAngle, l.r0, l.r1,
+               l.topHalf, l.bottomHalf, kSectorInset, kSectorFade, kDateRight, kDateBaseline, kTimeBaseline);
+  return std::fclose(f) == 0;
 }
 
 struct Ink {
@@ -146,8 +213,8 @@ void drawOverlay(Canvas& c, const Look& l, Ink& ink) {
   }, kAccent);
   ink.text("GRAMZEL", 96, 74, 40, 0.95f, true);
   ink.text("SCAN STUDIO", 98, 106, 20, 0.6f);
-  ink.right(l.date, kWidth - 36, 66, 28);
-  ink.right(l.time, kWidth - 36, 102, 28, 0.75f);
+  // The date and time are left free: the app prints the day the picture is made there
+  // (kDateRight, kDateBaseline, kTimeBaseline).
   ink.text("ID   GZ-0417-22", 36, 160, 24, 0.8f);
   ink.text("NAME ------------", 36, 192, 24, 0.6f);
   ink.right(l.mode, kWidth - 36, 160, 24, 0.8f);
@@ -242,12 +309,20 @@ int main(int argc, char** argv) {
   for (const Look& l : looks) {
     Canvas c(kWidth, kHeight);
     c.clear(kBlack);
-    drawSector(c, l);
+    Canvas scan(kWidth, kHeight);
+    scan.clear(kBlack);
+    const float top = drawSector(c, scan, l);
     Ink ink{*regular, *bold, c};
     drawOverlay(c, l, ink);
     m.save(c, l.file, l.use + "; 1080x1440 = 5.4x7.2 units");
     std::string thumb = l.file.substr(0, l.file.size() - 4) + "_thumb.png";
     m.save(c.downsample(4), thumb, "template thumbnail for the template picker");
+    const std::string stem = l.file.substr(0, l.file.size() - 4);
+    m.save(scan, stem + "_scan.png", "scan look: red = fine speckle (128 = mean), green = imaging sector");
+    if (writeScanJson(std::string(argv[1]) + "/" + stem + "_scan.json", l, top))
+      m.recordFile(stem + "_scan.json", "scan look: tone ramp and sector geometry");
+    else
+      m.fail();
   }
   return m.finish();
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/App.h"
 #include "app/Registration.h"
 #include "cutout/CropPolygon.h"
 #include "cutout/ImageCrop.h"
@@ -15,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/io/Assets.h"
+#include "platform/io/SceneLoader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/LayoutRect.h"
@@ -26,6 +28,7 @@
 #include "platform/services/ImageImport.h"
 #include "platform/services/Services.h"
 #include "platform/shell/HeadlessShell.h"
+#include "store/LanguageManager.h"
 
 namespace gz {
 
@@ -37,7 +40,8 @@ template in the blend mode, with the texts below it.
 
   -o, --output OUT.png   where the picture goes; with several photos OUT-1.png, OUT-2.png, ...
   --template NAME        usg_warm (default), usg_classic, usg_wide, usg_night or usg_sepia
-  --blend MODE           original, multiply, overlay or screen (default)
+  --blend MODE           scan (default: the template's own look), original, multiply, overlay
+                         or screen
   --ratio W:H            16:9, 3:2, 4:3, 5:4, 1:1, 4:5, 3:4 (default), 2:3 or 9:16
   --opacity X            the photo's opacity, 0 to 1 (default 0.8)
   --text TEXT            a line of text on the picture; repeat for more lines
@@ -61,7 +65,8 @@ constexpr float kBrushShare = 0.2f, kBrushOutside = 0.2f;
 bool parseBlend(const std::string& name, SpecialFilters::FilterType& out) {
     using F = SpecialFilters::FilterType;
     const std::pair<const char*, F> modes[] = {
-        {"original", F::Original}, {"multiply", F::Multiply}, {"overlay", F::Overlay}, {"screen", F::Screen}};
+        {"original", F::Original}, {"multiply", F::Multiply}, {"overlay", F::Overlay}, {"screen", F::Screen},
+        {"scan", F::Scan}};
     for (auto& [n, f] : modes)
         if (name == n) {
             out = f;
@@ -202,6 +207,10 @@ private:
         templ->transform.setLocalPosition({0, 0, 5});
         auto* background = templ->add<SpriteRenderer>();
         background->setSprite(Ref<Sprite>(templateSprite));
+        // Today's date on the template, as the app prints it, in the system's language.
+        LanguageManager::globalPolish = Services::current().app->isPolish();
+        SceneLoader().instantiatePrefab(AppOptions::defaultScenesDir() + "/prefabs/template_date.json",
+                                        engine_->scene(), templ);
         const Vec3 size = background->bounds().size;
         // The template fills the view's width, as the workspace shows it.
         camera->setOrthographicSize(size.x * static_cast<float>(kScreenHeight) / static_cast<float>(kScreenWidth) *
@@ -222,6 +231,7 @@ private:
             case SpecialFilters::FilterType::Multiply: filters->makeMultiply(); break;
             case SpecialFilters::FilterType::Overlay: filters->makeOverlay(); break;
             case SpecialFilters::FilterType::Screen: filters->makeScreen(); break;
+            case SpecialFilters::FilterType::Scan: filters->makeScan(); break;
         }
         addTexts(size, item->transform.localPosition().y - own.y * scale * 0.5f);
 
@@ -309,7 +319,7 @@ bool BatchOptions::parse(const std::vector<std::string>& args, BatchOptions& o, 
         } else if (a == "--blend") {
             if (!value(v)) return false;
             if (!parseBlend(v, o.blend)) {
-                error = "--blend wants original, multiply, overlay or screen";
+                error = "--blend wants scan, original, multiply, overlay or screen";
                 return false;
             }
         } else if (a == "--ratio") {

@@ -16,7 +16,7 @@ struct BatchOptions {
     std::vector<std::string> photos;
     std::string output;
     std::string templateName = "usg_warm";
-    SpecialFilters::FilterType blend = SpecialFilters::FilterType::Screen;
+    SpecialFilters::FilterType blend = SpecialFilters::FilterType::Scan;
     std::string ratio = "3:4";
     float opacity = 0.8f;
     std::vector<std::string> texts;

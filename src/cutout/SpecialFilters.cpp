@@ -21,11 +21,12 @@ void SpecialFilters::describe(TypeInfo<SpecialFilters>& t) {
         .method("makeOriginal", &SpecialFilters::makeOriginal)
         .method("makeMultiply", &SpecialFilters::makeMultiply)
         .method("makeOverlay", &SpecialFilters::makeOverlay)
-        .method("makeScreen", &SpecialFilters::makeScreen);
+        .method("makeScreen", &SpecialFilters::makeScreen)
+        .method("makeScan", &SpecialFilters::makeScan);
 }
 
 void SpecialFilters::registerEnums(TypeRegistry& registry) {
-    registry.addEnum<FilterType>({{"Original", 0}, {"Multiply", 1}, {"Overlay", 2}, {"Screen", 3}});
+    registry.addEnum<FilterType>({{"Original", 0}, {"Multiply", 1}, {"Overlay", 2}, {"Screen", 3}, {"Scan", 4}});
 }
 
 void SpecialFilters::setActiveFilterByObjectName(Node* node) {
@@ -39,6 +40,8 @@ void SpecialFilters::setActiveFilterByObjectName(Node* node) {
         makeOverlay();
     else if (n == "Screen")
         makeScreen();
+    else if (n == "Scan")
+        makeScan();
 }
 
 void SpecialFilters::setFilter(FilterType type, const char* shader) {
@@ -51,6 +54,7 @@ void SpecialFilters::makeOriginal() { setFilter(FilterType::Original, Material::
 void SpecialFilters::makeMultiply() { setFilter(FilterType::Multiply, "Custom/Multiply"); }
 void SpecialFilters::makeOverlay() { setFilter(FilterType::Overlay, "Custom/Overlay"); }
 void SpecialFilters::makeScreen() { setFilter(FilterType::Screen, "Custom/Screen"); }
+void SpecialFilters::makeScan() { setFilter(FilterType::Scan, "Custom/Scan"); }
 
 Vec2 SpecialFilters::position(const Vec2& center, float distance, float rotation) {
     const float r = rotation * 0.017453292f;

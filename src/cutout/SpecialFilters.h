@@ -1,6 +1,6 @@
 #pragma once
 // Blends the photo on `image` over what lies beneath it by switching the renderer's shader among the
-// four blend modes, remembers the mode for the software writers, and can replace the photo by a copy
+// blend modes (the four separable ones and Scan, the template's own look), remembers the mode for the software writers, and can replace the photo by a copy
 // turned through any angle.
 //
 // The turned copy is a square 1.5 times the larger side, so no corner is cut. Source pixels are
@@ -23,7 +23,7 @@ class TypeRegistry;
 
 class SpecialFilters : public Component {
 public:
-    enum class FilterType : int32_t { Original = 0, Multiply = 1, Overlay = 2, Screen = 3 };
+    enum class FilterType : int32_t { Original = 0, Multiply = 1, Overlay = 2, Screen = 3, Scan = 4 };
 
     Ref<SpriteRenderer> image;
     float currentRotate = 0;
@@ -33,12 +33,13 @@ public:
     static void describe(TypeInfo<SpecialFilters>& t);
     static void registerEnums(TypeRegistry& registry);
 
-    // Exact, case-sensitive: "Normal", "Multiply", "Overlay", "Screen"; any other name does nothing.
+    // Exact, case-sensitive: "Normal", "Multiply", "Overlay", "Screen", "Scan"; any other name does nothing.
     void setActiveFilterByObjectName(Node* node);
     void makeOriginal();
     void makeMultiply();
     void makeOverlay();
     void makeScreen();
+    void makeScan();
     FilterType getFilterType() const { return filterType; }
 
     // A new square picture of trunc(1.5 * max(w, h)) pixels a side; a positive angle turns

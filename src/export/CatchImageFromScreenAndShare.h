@@ -1,7 +1,8 @@
 #pragma once
-// Exports the finished composition: renders the main camera once into an offscreen target one and a
-// half times the screen, cuts the template's rectangle out of the frame and saves it as PNG (no
-// alpha) to the gallery album "Gramzel", or writes it for sharing and opens the share sheet. Also
+// Exports the finished composition: renders the main camera's scene once, framed on the template
+// alone at its full resolution (never under 1620 wide, nor under 1.5 times its size on screen),
+// and saves it as PNG (no alpha) to the gallery album "Gramzel", or writes it for sharing and opens
+// the share sheet. The window's size and shape do not change the picture. Also
 // saves a given picture to the sticker album. Nothing is kept between calls.
 //
 // Toasts confirm a save with the file's name, or say it failed; they are hidden while the frame

@@ -76,26 +76,64 @@ Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, con
     return clipped;
 }
 
+SavedSize savedSize(const Vec3& templateSize, float templatePixelWidth, float viewHeight, int screenHeight) {
+    if (!(templateSize.x > 0) || !(templateSize.y > 0) || !(viewHeight > 0)) return {};
+    const float onScreen = static_cast<float>(screenHeight) * kFrameScale * templateSize.x / viewHeight;
+    const float width = std::max({static_cast<float>(kMinSavedWidth), templatePixelWidth, std::floor(onScreen)});
+    // A template wider than any picture could be is refused rather than allocated.
+    if (!std::isfinite(width) || width > 16384) return {};
+    SavedSize s;
+    s.width = static_cast<int>(width);
+    s.height = static_cast<int>(std::lround(width * templateSize.y / templateSize.x));
+    if (s.height <= 0 || s.height > 16384) return {};
+    return s;
+}
+
 Ref<Picture> captureComposition(const SpriteRenderer& background) {
     Camera* camera = Camera::main();
     if (!camera) {
         Log::line("Nothing to export: the scene has no main camera");
         return {};
     }
-    const int width = static_cast<int>(static_cast<float>(camera->engine().screenWidth()) * kFrameScale);
-    const int height = static_cast<int>(static_cast<float>(camera->engine().screenHeight()) * kFrameScale);
-    Ref<Picture> frame = camera->capture(width, height);
+    const Bounds bounds = background.bounds();
+    const float ty = background.transform().position().y;
+    std::ostringstream line;
+    line << ty;
+    Log::line(line.str());
+    const float pixelWidth = background.sprite ? background.sprite->rect().width : 0.0f;
+    const SavedSize size = savedSize(bounds.size, pixelWidth, camera->viewHeight(), camera->engine().screenHeight());
+    if (size.width <= 0 || size.height <= 0) {
+        Log::line("Nothing to export: the template covers no pixel of the frame");
+        return {};
+    }
+    // The camera looks at the template alone for this one render, so neither the window's shape nor
+    // what lies beside the template decides what is saved.
+    Transform& at = camera->transform();
+    const Vec3 position = at.position();
+    const float orthographicSize = camera->orthographicSize;
+    at.setPosition({bounds.center.x, bounds.center.y, position.z});
+    camera->orthographicSize = bounds.size.y * 0.5f;
+    Ref<Picture> frame = camera->capture(size.width, size.height);
+    camera->orthographicSize = orthographicSize;
+    at.setPosition(position);
     if (!frame) {
         Log::line("Nothing to export: no renderer");
         return {};
     }
-    frame->filter = FilterMode::Trilinear;
-    frame->wrap = WrapMode::Clamp;
-    // The frame covers the camera's view at the frame's own aspect.
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    Ref<Picture> clipped = clipFrame(*frame, camera->viewHeight(), aspect, background, false);
+    Ref<Picture> saved = Picture::create(size.width, size.height, PixelFormat::RGB8, false);
+    saved->linear = true;
+    saved->filter = FilterMode::Trilinear;
+    saved->wrap = WrapMode::Clamp;
+    const uint8_t* src = frame->raw().data();
+    uint8_t* dst = saved->rawMutable().data();
+    const size_t count = static_cast<size_t>(size.width) * size.height;
+    for (size_t i = 0; i < count; ++i, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
     frame->destroy();
-    return clipped;
+    return saved;
 }
 
 std::string galleryFileName(const std::tm& localTime) {

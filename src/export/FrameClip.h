@@ -33,9 +33,21 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
 Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
                        bool apply = true);
 
-// Renders the main camera at 1.5 x the screen, clips it to `background` and returns the clipped
-// picture, not applied, for encoding (the caller destroys it); none without a main camera or when
-// nothing is covered. The screen and the camera's own target are left as they are.
+// The saved picture is never narrower than this, nor than the template's own pixels.
+constexpr int kMinSavedWidth = 1620;
+
+// The saved picture's size for a template of `templateSize` world units whose picture is
+// `templatePixelWidth` wide, on a screen showing `viewHeight` world units in `screenHeight` pixels:
+// the template's full resolution (at least kMinSavedWidth wide), or 1.5 times its size on screen
+// where that is more. Its shape is the template's, whatever the window's.
+struct SavedSize {
+    int width = 0, height = 0;
+};
+SavedSize savedSize(const Vec3& templateSize, float templatePixelWidth, float viewHeight, int screenHeight);
+
+// Renders the main camera's scene framed on `background` alone at savedSize() and returns it as
+// an RGB picture, not applied, for encoding (the caller destroys it); none without a main camera
+// or a template that covers nothing. The screen, the camera and its own target are left as they are.
 Ref<Picture> captureComposition(const SpriteRenderer& background);
 
 // "yyyyMMddHHmmss.png" of a local time.

@@ -313,7 +313,8 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
 
     p->setOpacity(rec->opacity);
     p->reloadOpacity();
-    p->setFilter(rec->filter);
+    // A record that never had a filter chosen (a new project's) starts in the Scan look.
+    p->setFilter(rec->filter.empty() ? UsgPhotoItem::kScanFilter : rec->filter);
     p->isSetStartScale = rec->isSetStartScale;
     if (handle) handle->totalRot = rec->buttonScaleAndRotateTotalRotation;
     if (p->scaleRotateButton) {

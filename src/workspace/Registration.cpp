@@ -24,6 +24,7 @@
 #include "workspace/ItemMenuHeader.h"
 #include "workspace/LayersMenu.h"
 #include "workspace/TemplateChooser.h"
+#include "workspace/TemplateDate.h"
 #include "workspace/UsgPhotoItem.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceItem.h"
@@ -47,6 +48,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<LayersMenu, Component>("LayersMenu");
     r.add<ItemContainer, Component>("ItemContainer");
     r.add<TemplateChooser, Component>("TemplateChooser");
+    r.add<TemplateDate, Component>("TemplateDate");
     r.add<CutOutPreview, Component>("CutOutPreview");
     r.add<WorkspaceKeys, Component>("WorkspaceKeys");
     r.add<DevCutOutSeed, Component>("DevCutOutSeed");

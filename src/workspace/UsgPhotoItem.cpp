@@ -46,6 +46,7 @@ const char* UsgPhotoItem::shaderForFilter(const std::string& id) {
     if (id == "1") return "Custom/Multiply";
     if (id == "2") return "Custom/Overlay";
     if (id == "3") return "Custom/Screen";
+    if (id == kScanFilter) return "Custom/Scan";
     return nullptr;
 }
 

@@ -28,6 +28,8 @@ public:
     static UsgPhotoItem* itemActive() { return static_cast<UsgPhotoItem*>(slot(ItemKind::Photo)); }
     // The shader of a filter id, or none for an id outside the table.
     static const char* shaderForFilter(const std::string& id);
+    // The Scan look's filter id; a new project's photo starts in it.
+    static constexpr const char* kScanFilter = "4";
 
     void onStart() override;
     void onFrame() override;

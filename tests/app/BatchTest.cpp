@@ -25,6 +25,11 @@ TEST(BatchOptions, ParsesTheDocumentedOptionsAndRefusesTheRest) {
     EXPECT_EQ(o.ratio, "16:9");
     EXPECT_FLOAT_EQ(o.opacity, 0.5f);
     EXPECT_EQ(o.texts, (std::vector<std::string>{"One", "Two"}));
+    BatchOptions plain;
+    ASSERT_TRUE(BatchOptions::parse({"a.jpg", "-o", "out.png"}, plain, error)) << error;
+    EXPECT_EQ(plain.blend, SpecialFilters::FilterType::Scan) << "the scan look unless asked otherwise";
+    ASSERT_TRUE(BatchOptions::parse({"a.jpg", "-o", "out.png", "--blend", "scan"}, plain, error)) << error;
+    EXPECT_EQ(plain.blend, SpecialFilters::FilterType::Scan);
 
     struct Bad {
         std::vector<std::string> args;

@@ -27,9 +27,9 @@ TEST(RoadPicture, TheSavedPictureIsTheTemplateWithThePhotoAndNoAlpha) {
     EXPECT_EQ(bytes[25], 2) << "RGB, no alpha channel";
     Ref<Picture> png = Picture::decodePng(bytes, nullptr, true);
     ASSERT_TRUE(png);
-    // The workspace shows the template at 4.05 x 5.4 of a 5.625 x 10 view; the frame is 810 x 1440.
-    EXPECT_EQ(png->width(), 583);
-    EXPECT_EQ(png->height(), 777);
+    // The template (4.05 x 5.4 units) at its full resolution, not at the 540 x 960 window's size.
+    EXPECT_EQ(png->width(), 1620);
+    EXPECT_EQ(png->height(), 2160);
     // The sample's orange fur, which the grey template has nowhere. The road blends the photo in
     // Overlay and fades it, so its fur tints only part of the fan: a twentieth is far above none.
     int orange = 0, seen = 0;

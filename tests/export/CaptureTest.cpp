@@ -86,9 +86,9 @@ TEST_F(CaptureTest, TheSavedPictureIsTheTemplatesRectangleOfAFrameOneAndAHalfTim
     }
 }
 
-TEST_F(CaptureTest, ReadsBeyondTheFrameRepeatTheEdgeAndTheBackgroundShowsOpaque) {
-    // Twice the view's width, and transparent on its right half: the clip reaches past both sides
-    // of the frame, and where the template is see-through the picture shows the camera's background.
+TEST_F(CaptureTest, ATemplateWiderThanTheViewIsSavedWholeAndTheBackgroundShowsOpaque) {
+    // Twice the view's width, and transparent on its right half: what lies beyond the screen is
+    // rendered too, and where the template is see-through the picture shows the camera's background.
     auto* exporter = addExporter(
         addSprite("Template", halves(2250, 1000, {255, 0, 0, 255}, {0, 0, 0, 0}), {0, 0, 5}, 0.5f));
     // A black stripe 0.1 units wide along the view's left edge.
@@ -100,12 +100,13 @@ TEST_F(CaptureTest, ReadsBeyondTheFrameRepeatTheEdgeAndTheBackgroundShowsOpaque)
     Ref<Picture> png = decode(path);
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width(), 3240);
-    // Columns left of the frame repeat the frame's first column (the black of the stripe).
-    EXPECT_EQ(png->getPixel32(0, 700), Color32(0, 0, 0));
-    EXPECT_EQ(png->getPixel32(809, 700), Color32(0, 0, 0));
-    EXPECT_EQ(png->getPixel32(812, 700), Color32(0, 0, 0));
+    // Left of the screen: the template's own red, not a repeat of the screen's edge; the stripe
+    // (0.1 units at the view's left edge) where it lies on the template.
+    EXPECT_EQ(png->getPixel32(0, 700), Color32(255, 0, 0));
+    EXPECT_EQ(png->getPixel32(700, 700), Color32(255, 0, 0));
+    EXPECT_EQ(png->getPixel32(824, 700), Color32(0, 0, 0));
     EXPECT_EQ(png->getPixel32(845, 700), Color32(255, 0, 0));
-    // Right of the frame: the last column, where the transparent half lets the blue through.
+    // The transparent half lets the blue through.
     EXPECT_EQ(png->getPixel32(3239, 700), Color32(0, 0, 255));
     EXPECT_EQ(png->getPixel32(2000, 700), Color32(0, 0, 255));
 }

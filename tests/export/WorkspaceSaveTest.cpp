@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(WorkspaceSave, SavingDropsTheSelectionFirstAndConfirmsWithTheFileName) {
+    photo().setFilter("normal");  // the photo's own colour, to find it in the picture
     photo().setMouseDown();
     ASSERT_TRUE(shown("UsgImageItem/Frame"));
     press("Save");
@@ -55,6 +56,38 @@ TEST_F(WorkspaceSave, SharingWritesTheCompositionAndOpensTheShare) {
     Ref<Picture> png = decode(calls[0].path);
     ASSERT_TRUE(png);
     EXPECT_TRUE(album().empty()) << "sharing saves nothing to the gallery";
+}
+
+}  // namespace
+}  // namespace gz::test
+
+namespace gz::test {
+namespace {
+
+// The saved picture is the template at its full resolution whatever the window: a phone, a tall
+// phone and a landscape desktop window, where the screen shows the template smaller or only in part.
+TEST_F(WorkspaceSave, TheSavedPictureHasTheTemplatesFullSizeInEveryWindow) {
+    struct Window {
+        int width, height;
+    };
+    const Window windows[] = {{540, 960}, {720, 1600}, {1280, 800}};
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const Window& w : windows) {
+        engine->setScreenSize(w.width, w.height);
+        step(2);
+        const size_t before = album().size();
+        press("Save");
+        auto files = album();
+        ASSERT_EQ(files.size(), before + 1) << w.width << " x " << w.height;
+        std::sort(files.begin(), files.end());
+        Ref<Picture> png = decode(files.back());
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->width(), 1620) << w.width << " x " << w.height;
+        EXPECT_EQ(png->height(), 2160) << w.width << " x " << w.height;
+        pictures.push_back(png->raw());
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << "the same composition, whatever the window";
+    EXPECT_EQ(pictures[0], pictures[2]) << "the same composition, whatever the window";
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ TEST_F(SpecialFiltersComponent, NodeNamesChooseTheModeExactly) {
                           Case{"normal", SpecialFilters::FilterType::Multiply, "Custom/Multiply"},
                           Case{"Original", SpecialFilters::FilterType::Multiply, "Custom/Multiply"},
                           Case{"Screen", SpecialFilters::FilterType::Screen, "Custom/Screen"},
+                          Case{"Scan", SpecialFilters::FilterType::Scan, "Custom/Scan"},
+                          Case{"scan", SpecialFilters::FilterType::Scan, "Custom/Scan"},
                           Case{"Overlay", SpecialFilters::FilterType::Overlay, "Custom/Overlay"},
                           Case{"Normal", SpecialFilters::FilterType::Original, Material::kPlainShader}}) {
         Node named(c.name);

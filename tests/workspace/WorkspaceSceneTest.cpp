@@ -4,6 +4,8 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/TextInput.h"
+#include "platform/services/Services.h"
+#include "store/LanguageManager.h"
 #include "store/SharedManager.h"
 #include "toolkit/VelButton.h"
 #include "toolkit/VelDragg.h"
@@ -98,17 +100,53 @@ TEST_F(WorkspaceScene, ThePhotoComesBackPlacedFadedAndBlendedButUntinted) {
     EXPECT_EQ(store().getUsgItemData()->filter, "3");
 }
 
-TEST_F(WorkspaceScene, AFreshProjectShowsThePhotoPlainAndFilterTwoIsStoredAsOverlay) {
+TEST_F(WorkspaceScene, AFreshProjectStartsInScanAndKeepsTheFilterChosenLater) {
     store().setUsgImageTexture(solid(400, 300));
     enterReady();
     auto* r = photoNode()->get<SpriteRenderer>();
-    EXPECT_EQ(r->shaderName(), Material::kPlainShader);
+    EXPECT_EQ(r->shaderName(), "Custom/Scan");
     EXPECT_EQ(r->color.a, 1);
+    container().sendAllItemDataToManager();
+    EXPECT_EQ(store().getUsgItemData()->filter, "4");
+
     photo().setMouseDown();
     pick("Filter", "2");
     EXPECT_EQ(r->shaderName(), "Custom/Overlay");
     container().sendAllItemDataToManager();
     EXPECT_EQ(store().getUsgItemData()->filter, "2");
+    leaveAndComeBack();
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Overlay") << "a stored choice is not reset to Scan";
+
+    photo().setMouseDown();
+    pick("Filter", "4");
+    container().sendAllItemDataToManager();
+    leaveAndComeBack();
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Scan");
+    EXPECT_EQ(store().getUsgItemData()->filter, "4");
+}
+
+// The template shows the day the picture is made, in the language's format, and follows the clock.
+TEST_F(WorkspaceScene, TheTemplatePrintsTodayInTheLanguagesFormat) {
+    enterReady();
+    TextLabel* day = node("Template/Date/Day")->get<TextLabel>();
+    TextLabel* time = node("Template/Date/Time")->get<TextLabel>();
+    ASSERT_TRUE(day && time);
+    struct Case {
+        bool polish;
+        const char* date;
+    };
+    for (const Case& c : {Case{false, "31 Jan 2024"}, Case{true, "31.01.2024"}, Case{false, "31 Jan 2024"}}) {
+        LanguageManager::globalPolish = c.polish;
+        step();
+        EXPECT_EQ(day->text, c.date);
+        EXPECT_EQ(time->text, "23:59");
+    }
+    std::tm later{};
+    later.tm_year = 2026 - 1900, later.tm_mon = 11, later.tm_mday = 24, later.tm_hour = 8, later.tm_min = 5;
+    Services::current().app->setFixedTime(later);
+    step();
+    EXPECT_EQ(day->text, "24 Dec 2026");
+    EXPECT_EQ(time->text, "08:05");
 }
 
 TEST_F(WorkspaceScene, AStickerComesBackAsItWasLeft) {

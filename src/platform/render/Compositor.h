@@ -24,6 +24,7 @@ enum class BlendMode {
     Overlay,
     Screen,
     Coverage,  // fills the source's coverage (its alpha) with the tint colour and alpha (text shader)
+    Scan,      // the template's scan look (ScanLook.h); drawn as an Over layer made by the sprite renderer
 };
 
 // A source image: premultiplied ARGB32 rows from the top (Picture::premultiplied()), or an 8-bit

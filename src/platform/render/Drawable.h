@@ -8,11 +8,14 @@
 
 namespace gz {
 
+class WorkerPool;
+
 struct DrawContext {
     Affine2 worldToFrame;  // world units to frame pixels (origin top-left, y down)
     float pixelsPerUnit;   // frame pixels per world unit
     int frameWidth, frameHeight;
     std::vector<DrawOp>* ops;
+    WorkerPool* workers = nullptr;  // for per-layer pixel work (the scan look); none: on this thread
 };
 
 template <class T>

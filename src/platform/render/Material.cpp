@@ -15,6 +15,7 @@ constexpr ShaderName kShaders[] = {
     {Material::kPlainShader, BlendMode::Over},     {"Sprites/Default", BlendMode::Over},
     {Material::kTextShader, BlendMode::Coverage},  {"Custom/Multiply", BlendMode::Multiply},
     {"Custom/Overlay", BlendMode::Overlay},        {"Custom/Screen", BlendMode::Screen},
+    {"Custom/Scan", BlendMode::Scan},
 };
 const ShaderName* lookup(const std::string& name) {
     for (auto& s : kShaders)

@@ -2,7 +2,7 @@
 // A material: the shader a renderer draws with, looked up by name.
 //
 // Known shaders: "Sprites/Default" (straight-alpha over), "GUI/Text Shader" (fills the sprite's
-// coverage with the tint), "Custom/Multiply", "Custom/Overlay", "Custom/Screen". An unknown name is
+// coverage with the tint), "Custom/Multiply", "Custom/Overlay", "Custom/Screen", "Custom/Scan" (ScanLook.h). An unknown name is
 // logged once and drawn with the plain sprite shader.
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "platform/render/LayoutRect.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/PictureFiles.h"
+#include "platform/render/ScanLook.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
 #include "platform/render/TextLabel.h"
@@ -40,6 +41,8 @@ void registerRenderTypes(TypeRegistry& r) {
         Ref<Picture> p = PictureFiles::load(file, error);
         if (!p) return nullptr;
         p->retained = true;
+        // A template (or its thumbnail) carries its scan look, for photos drawn over it in Scan.
+        if (auto look = ScanLook::forFile(file)) ScanLook::attach(*p, look);
         // Asset pictures are authored at twice the phone's density, so they stay sharp at 1080 x 1920.
         Ref<Sprite> s = Sprite::create(p, Rect(0, 0, float(p->width()), float(p->height())), {0.5f, 0.5f},
                                        kAssetPixelsPerUnit);

@@ -75,7 +75,7 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
     });
     ops_.clear();
     DrawContext ctx{camera.worldToFrame(width, height), static_cast<float>(height) / camera.viewHeight(), width, height,
-                    &ops_};
+                    &ops_, &compositor_->workers()};
     for (auto& it : items) it.drawable->collect(ctx);
     compositor_->render(frame, width, height, width * 4, camera.background, ops_, bands);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/ScanLook.h"
 
 namespace gz {
 
@@ -61,6 +62,13 @@ void SpriteRenderer::collect(DrawContext& ctx) {
     op.wrap = pic->wrap;
     op.tint = color;
     op.blend = material_ ? material_->blend() : BlendMode::Over;
+    if (op.blend == BlendMode::Scan) {
+        if (!scan_) scan_ = std::make_shared<scan::State>();
+        if (scan::appendLayer(*scan_, op, *ctx.ops, ctx.workers)) return;
+        op.blend = BlendMode::Over;  // nothing with a look below: the plain photo
+    } else {
+        scan_.reset();
+    }
     ctx.ops->push_back(std::move(op));
 }
 

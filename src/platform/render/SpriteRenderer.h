@@ -2,6 +2,8 @@
 // Draws a sprite on its node: a tint whose alpha is the opacity, a horizontal mirror, and its own
 // material whose shader can be swapped by name.
 
+#include <memory>
+
 #include "platform/core/Redraw.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/Material.h"
@@ -11,6 +13,9 @@ namespace gz {
 
 template <class T>
 class TypeInfo;
+namespace scan {
+struct State;
+}
 
 class SpriteRenderer : public Drawable {
 public:
@@ -41,6 +46,7 @@ public:
 
 private:
     Ref<Material> material_;
+    std::shared_ptr<scan::State> scan_;  // kept while the material is in the Scan blend
 };
 
 }  // namespace gz
