@@ -9,6 +9,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Files.h"
+#include "platform/services/ImageImport.h"
 #include "platform/services/Services.h"
 #include "toolkit/VelMenuItem.h"
 
@@ -47,9 +48,11 @@ Ref<Picture> LoadStickersToMenu::LoadPNG(const std::string& path) {
     if (!files.exists(path)) return nullptr;
     auto bytes = files.readAllBytes(path);
     if (!bytes) return nullptr;
-    Ref<Picture> picture = Picture::decodePng(*bytes);
-    if (picture) picture->apply();
-    return picture;
+    // Straight to the bounded size, row by row: a small file may claim a huge image, and a sticker is
+    // never shown or saved larger than this.
+    auto image = decodeImage(*bytes, kMaxStickerSize);
+    if (!image) return nullptr;
+    return pictureFromImage(std::move(*image), false);
 }
 
 void LoadStickersToMenu::onStart() {

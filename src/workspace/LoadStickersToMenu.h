@@ -16,6 +16,8 @@ class TypeInfo;
 class LoadStickersToMenu : public Component {
 public:
     static constexpr const char* kFolderName = "Naklejki";
+    // The longer side a sticker's picture is decoded to at most.
+    static constexpr int kMaxStickerSize = 1024;
 
     std::string folderName = kFolderName;
     Ref<Node> menu;           // activated when loading ends
@@ -25,7 +27,8 @@ public:
 
     void onStart() override;
 
-    // A new picture from the PNG file at `path`; none when no file is there or it cannot be decoded.
+    // A new picture from the PNG file at `path`; none when no file is there or it cannot be decoded. Larger
+    // images come reduced to kMaxStickerSize on their longer side.
     static Ref<Picture> LoadPNG(const std::string& path);
     // The entry name of a listed file name, or empty when the folder rules skip the file.
     static std::string entryNameOf(const std::string& fileName);

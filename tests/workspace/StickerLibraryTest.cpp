@@ -123,6 +123,21 @@ TEST_F(StickerLibrary, AnUnreadablePngIsSkippedWithItsLogLineAndAMissingFolderLo
     EXPECT_FALSE(menu->activeSelf());  // left as the scene has it
 }
 
+// A sticker file larger than any sticker is shown comes in reduced on its longer side, aspect kept,
+// so a folder of huge files never needs their full size in memory.
+TEST_F(StickerLibrary, AnOversizedStickerIsDecodedToTheBoundedSize) {
+    writePng("20240101120000_00_0.png", 3000, 1500);
+    writePng("20240101120000_00_1.png", 600, 2048);
+    Node* container = loadMenu();
+    ASSERT_EQ(container->childCount(), 2u);
+    const std::pair<int, int> sizes[] = {{1024, 512}, {300, 1024}};
+    for (size_t i = 0; i < 2; ++i) {
+        Ref<Picture> p = container->child(i)->get<SpriteRenderer>()->sprite->picture();
+        EXPECT_EQ(p->width(), sizes[i].first);
+        EXPECT_EQ(p->height(), sizes[i].second);
+    }
+}
+
 TEST_F(StickerLibrary, ATapAddsOutsideTheDeleteModeAndDeletesInsideIt) {
     writePng("20240101120000_00_0.png");
     Tap t = makeChooser();
