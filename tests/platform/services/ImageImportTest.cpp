@@ -347,6 +347,82 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
     EXPECT_EQ(Resources::liveCount("Picture"), 0u);
 }
 
+std::vector<uint8_t> progressiveJpegOf(const RgbaImage& img) {
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(tj, img.pixels.data(), img.width, 0, img.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90,
+                          TJFLAG_PROGRESSIVE),
+              0);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+// The file's last scan (its SOS segment and entropy data) repeated until there are `extra` more.
+std::vector<uint8_t> withLastScanRepeated(std::vector<uint8_t> jpeg, int extra) {
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i;
+    const std::vector<uint8_t> scan(jpeg.begin() + std::ptrdiff_t(lastScan), jpeg.end() - 2);
+    for (int i = 0; i < extra; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
+// What other decoders read is read: a file that lacks only its end marker decodes to the same
+// pixels as the whole file. What would show grey or keep the decoder busy for minutes is refused.
+TEST_F(ImageImport, JpegEndsAndScansAreJudgedByTheImageData) {
+    const RgbaImage image = makeImage(96, 64, [](int x, int y) { return Color32{uint8_t(x * 2), uint8_t(y * 3), 40}; });
+    for (const auto& whole : {jpegOf(image), progressiveJpegOf(image)}) {
+        auto noEnd = whole;
+        ASSERT_EQ(noEnd[noEnd.size() - 2], 0xFF);
+        ASSERT_EQ(noEnd.back(), 0xD9);
+        noEnd.resize(noEnd.size() - 2);
+        auto expected = decodeImage(whole, 0), got = decodeImage(noEnd, 0);
+        ASSERT_TRUE(expected) << expected.reason();
+        ASSERT_TRUE(got) << got.reason();
+        EXPECT_EQ(got->pixels, expected->pixels);
+    }
+
+    const auto progressive = progressiveJpegOf(image);
+    auto cut = progressive;
+    cut.resize(cut.size() - 40);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // empty: decodes
+    };
+    const Case cases[] = {
+        {"image data cut short", cut, "ends before the picture does"},
+        {"repeated scans up to the limit", withLastScanRepeated(progressive, 400), ""},
+        {"repeated scans past the limit", withLastScanRepeated(progressive, kMaxJpegScans), "more than 500 scans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto got = decodeImage(c.bytes, 0);
+        if (!*c.reason) {
+            EXPECT_TRUE(got) << got.reason();
+            continue;
+        }
+        ASSERT_FALSE(got);
+        EXPECT_NE(got.reason().find(c.reason), std::string::npos) << got.reason();
+    }
+}
+
+// A decode that is told to stop (the app is quitting) ends with that reason instead of finishing.
+TEST_F(ImageImport, ACancelledDecodeStops) {
+    const RgbaImage image = makeImage(64, 64, [](int x, int y) { return Color32{uint8_t(x), uint8_t(y), 0}; });
+    std::atomic<bool> cancel{true};
+    for (const auto& bytes : {progressiveJpegOf(image), jpegOf(image),
+                              pngOf({64, 64, SPNG_COLOR_TYPE_GRAYSCALE, 8, std::vector<uint8_t>(4096, 7), {}})}) {
+        auto got = decodeImage(bytes, 0, &cancel);
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.reason(), "cancelled");
+        EXPECT_TRUE(decodeImage(bytes, 0));
+    }
+}
+
 TEST(AreaResize, WeightsPartialPixelsByExactCoverage) {
     RgbaImage src(3, 1);
     const uint8_t values[3] = {0, 90, 180};
