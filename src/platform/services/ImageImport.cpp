@@ -255,6 +255,8 @@ Result<RgbaImage> decodeWebP(std::span<const uint8_t> bytes, int maxSize) {
     return img;
 }
 
+constexpr int kMaxHeifSide = 20000;
+
 struct HeifContextDeleter {
     void operator()(heif_context* c) const { heif_context_free(c); }
 };
@@ -270,6 +272,10 @@ struct HeifImageDeleter {
 Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel) {
     std::unique_ptr<heif_context, HeifContextDeleter> ctx(heif_context_alloc());
     if (!ctx) return IoError{"cannot start the HEIF decoder"};
+    // Every image in the file (tiles, alpha, thumbnails too) is refused past this side while the
+    // file is read, before any of it is decoded; wider than any photo the pixel rule lets through
+    // in practice, far below the library's default.
+    heif_context_set_maximum_image_size_limit(ctx.get(), kMaxHeifSide);
     heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), bytes.data(), bytes.size(), nullptr);
     if (err.code != heif_error_Ok) return IoError{std::string("broken HEIF image: ") + err.message};
     heif_image_handle* rawHandle = nullptr;
@@ -279,6 +285,10 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const 
     const int64_t w = heif_image_handle_get_width(handle.get()), h = heif_image_handle_get_height(handle.get());
     if (w <= 0 || h <= 0) return IoError{"HEIF image without a size"};
     if (w * h > kMaxImportPixels) return tooLarge(w, h);
+    // The coded size decides what decoding costs; the shown size may be a small crop of it.
+    const int64_t codedW = heif_image_handle_get_ispe_width(handle.get());
+    const int64_t codedH = heif_image_handle_get_ispe_height(handle.get());
+    if (codedW * codedH > kMaxImportPixels) return tooLarge(codedW, codedH);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* rawImage = nullptr;
     // RGBA also without an alpha plane (then opaque), so rows go to the downscale as they are.
