@@ -21,7 +21,7 @@ std::string stripTrailingSlashes(std::string p) {
 }
 
 IoError errnoError(const std::string& what, const std::string& path, int err) {
-    return {what + " " + path + ": " + std::strerror(err)};
+    return {what + " " + path + ": " + std::strerror(err), err};
 }
 
 std::string parentOf(const std::string& path) {
@@ -69,7 +69,7 @@ Status makeDirectories(const std::string& path) {
     if (path.empty()) return IoError{"cannot create a directory with an empty path"};
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) return IoError{"cannot create directory " + path + ": " + ec.message()};
+    if (ec) return IoError{"cannot create directory " + path + ": " + ec.message(), ec.value()};
     if (!std::filesystem::is_directory(path, ec)) return IoError{"not a directory: " + path};
     return {};
 }

@@ -66,7 +66,9 @@ TEST_F(FilesTest, FailuresAreValuesWithAReason) {
     EXPECT_FALSE(files.deleteFile(missing));
     EXPECT_FALSE(files.list(missing));
     // Writing into a folder that does not exist fails; it does not create the folder on its own.
-    EXPECT_FALSE(files.writeAllBytes(missing + "/file", bytesOf("x")));
+    Status written = files.writeAllBytes(missing + "/file", bytesOf("x"));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, ENOENT) << "the system's reason goes with the message";
     // A file in the way of a directory.
     ASSERT_TRUE(files.createDirectory(files.persistentDataPath()));
     ASSERT_TRUE(files.create(files.persistentDataPath() + "/plain"));
