@@ -176,7 +176,7 @@ TEST_F(CaptureTest, AFailedSaveSaysSoInsteadOfConfirming) {
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(Log::contains("Couldn't save the picture to the album Gramzel"));
-    EXPECT_EQ(toast->label->text(), "Couldn't save the picture\nThe file could not be written");
+    EXPECT_EQ(toast->label->text, "Couldn't save the picture\nThe file could not be written");
 }
 
 // The toast names the causes a person can act on, in the app's language.
