@@ -45,6 +45,8 @@ protected:
         loader->menu = menu;
         loader->menuContainer = container;
         step();
+        for (int frames = 0; loader->loading() && frames < 100; ++frames) step();
+        EXPECT_FALSE(loader->loading());
         return container;
     }
 
