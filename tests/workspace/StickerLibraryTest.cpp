@@ -1,6 +1,7 @@
 // The sticker library: which files of the user's sticker folder become entries, what a tap does in
 // and out of the delete mode, and the menus' scroll offsets kept in the store.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -138,6 +139,31 @@ TEST_F(StickerLibrary, AnOversizedStickerIsDecodedToTheBoundedSize) {
         EXPECT_EQ(p->width(), sizes[i].first);
         EXPECT_EQ(p->height(), sizes[i].second);
     }
+}
+
+// A large folder loads over several frames without holding one up: the page shows from the first
+// frame, and what exists at any frame is the start of the menu's own order, the part shown first.
+TEST_F(StickerLibrary, ALargeFolderLoadsInTheMenusOrderOverFrames) {
+    const int count = 120;
+    for (int i = count - 1; i >= 0; --i) writePng("2024010112" + std::to_string(1000 + i) + "_00_0.png", 300, 300);
+    Node* menu = makeNode("Menu");
+    Node* container = menu->createChild("Container");
+    menu->setActive(false);
+    auto* loader = makeNode("Library")->add<LoadStickersToMenu>();
+    loader->menu = menu;
+    loader->menuContainer = container;
+    step();
+    EXPECT_TRUE(menu->activeSelf()) << "the page shows with its first entries";
+    int frames = 1;
+    for (; loader->loading() && frames < 1000; ++frames) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < container->childCount(); ++i) names.push_back(container->child(i)->name);
+        std::sort(names.begin(), names.end());
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(names[i], "2024010112" + std::to_string(1000 + i) + "_00_0") << "frame " << frames;
+        step();
+    }
+    EXPECT_EQ(container->childCount(), size_t(count));
 }
 
 TEST_F(StickerLibrary, ATapAddsOutsideTheDeleteModeAndDeletesInsideIt) {
