@@ -267,6 +267,100 @@ struct HeifImageDeleter {
     void operator()(heif_image* i) const { heif_image_release(i); }
 };
 
+// Bits of an H.265 parameter set, its emulation-prevention bytes (00 00 03) already dropped.
+class NalBits {
+public:
+    explicit NalBits(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    bool ok() const { return ok_; }
+    uint32_t bits(int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (pos_ >= bytes_.size() * 8) {
+                ok_ = false;
+                return 0;
+            }
+            v = (v << 1) | ((bytes_[pos_ / 8] >> (7 - pos_ % 8)) & 1u);
+            ++pos_;
+        }
+        return v;
+    }
+    void skip(size_t n) { pos_ += n; }
+    // Exp-Golomb, as the parameter sets write their sizes.
+    uint32_t ue() {
+        int zeros = 0;
+        while (ok_ && bits(1) == 0)
+            if (++zeros > 31) ok_ = false;
+        return ok_ ? (uint32_t(1) << zeros) - 1 + bits(zeros) : 0;
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// The picture size a sequence parameter set NAL unit declares (0 x 0 when it cannot be read).
+std::pair<int64_t, int64_t> hevcSpsSize(std::span<const uint8_t> nal) {
+    std::vector<uint8_t> rbsp;
+    for (size_t i = 2, zeros = 0; i < nal.size(); ++i) {  // after the two-byte NAL header
+        if (zeros >= 2 && nal[i] == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = nal[i] == 0 ? zeros + 1 : 0;
+        rbsp.push_back(nal[i]);
+    }
+    NalBits b(std::move(rbsp));
+    b.skip(4);  // video parameter set id
+    const uint32_t subLayers = b.bits(3);
+    b.skip(1);
+    b.skip(88 + 8);  // general profile, tier and level
+    uint32_t profilePresent = 0, levelPresent = 0;
+    for (uint32_t i = 0; i < subLayers; ++i) {
+        profilePresent |= b.bits(1) << i;
+        levelPresent |= b.bits(1) << i;
+    }
+    if (subLayers > 0) b.skip(2 * (8 - subLayers));
+    for (uint32_t i = 0; i < subLayers; ++i) {
+        if (profilePresent & (1u << i)) b.skip(88);
+        if (levelPresent & (1u << i)) b.skip(8);
+    }
+    b.ue();  // sequence parameter set id
+    if (b.ue() == 3) b.skip(1);  // chroma format; separate colour planes
+    const int64_t w = b.ue(), h = b.ue();
+    return b.ok() ? std::pair{w, h} : std::pair<int64_t, int64_t>{0, 0};
+}
+
+// The largest picture any H.265 configuration box (hvcC) in the file declares. The decoder sizes its
+// buffers by these, whatever the file's own properties claim.
+std::pair<int64_t, int64_t> largestHevcPicture(std::span<const uint8_t> file) {
+    std::pair<int64_t, int64_t> largest{0, 0};
+    for (size_t at = 4; at + 4 <= file.size(); ++at) {
+        if (std::memcmp(file.data() + at, "hvcC", 4) != 0) continue;
+        const size_t size = (size_t(file[at - 4]) << 24) | (size_t(file[at - 3]) << 16) |
+                            (size_t(file[at - 2]) << 8) | file[at - 1];
+        if (size < 8 + 23 || at - 4 + size > file.size()) continue;
+        std::span<const uint8_t> box = file.subspan(at + 4, size - 8);
+        size_t pos = 23;
+        for (int arrays = box[22]; arrays > 0 && pos + 3 <= box.size(); --arrays) {
+            const int type = box[pos] & 0x3f;
+            int count = (box[pos + 1] << 8) | box[pos + 2];
+            pos += 3;
+            for (; count > 0 && pos + 2 <= box.size(); --count) {
+                const size_t length = (size_t(box[pos]) << 8) | box[pos + 1];
+                pos += 2;
+                if (pos + length > box.size()) break;
+                if (type == 33) {
+                    auto [w, h] = hevcSpsSize(box.subspan(pos, length));
+                    if (w * h > largest.first * largest.second) largest = {w, h};
+                }
+                pos += length;
+            }
+        }
+    }
+    return largest;
+}
+
 // HEIC, HEIF and AVIF: the primary image, turned and mirrored as the file's own properties say (an
 // EXIF orientation inside the file is not applied on top: it describes the same turn).
 Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel) {
@@ -289,6 +383,11 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const 
     const int64_t codedW = heif_image_handle_get_ispe_width(handle.get());
     const int64_t codedH = heif_image_handle_get_ispe_height(handle.get());
     if (codedW * codedH > kMaxImportPixels) return tooLarge(codedW, codedH);
+    // A stream may code a far larger picture than the properties say; the decoder would allocate for
+    // it before anyone could compare. Coded sizes round up to whole coding blocks (64 at most).
+    if (auto [streamW, streamH] = largestHevcPicture(bytes); streamW > codedW + 64 || streamH > codedH + 64)
+        return IoError{"broken HEIF image: its data codes " + std::to_string(streamW) + "x" + std::to_string(streamH) +
+                       " pixels, the file says " + std::to_string(codedW) + "x" + std::to_string(codedH)};
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image* rawImage = nullptr;
     // RGBA also without an alpha plane (then opaque), so rows go to the downscale as they are.

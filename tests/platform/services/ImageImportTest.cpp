@@ -315,10 +315,11 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
     truncatedHeic.resize(truncatedHeic.size() * 2 / 3);
     auto truncatedWebp = webpOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x * 4), 0, 0}; }));
     truncatedWebp.resize(truncatedWebp.size() / 2);
-    // The HEIC's coded size (its ispe property) patched: past the pixel rule, and past the side limit
-    // with few pixels, which the library itself must refuse while reading the file.
-    auto heicClaiming = [&](uint32_t w, uint32_t h) {
-        auto heic = heifEncOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x * 4), 0, 0}; }), false);
+    // The HEIC's coded size (its ispe property) patched: past the pixel rule, past the side limit
+    // with few pixels (which the library itself must refuse while reading the file), and far below
+    // what its stream codes (which the decoder would allocate for).
+    auto heicClaiming = [&](uint32_t w, uint32_t h, int side = 64) {
+        auto heic = heifEncOf(makeImage(side, side, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), false);
         for (size_t i = 4; i + 16 <= heic.size(); ++i)
             if (std::memcmp(heic.data() + i, "ispe", 4) == 0)
                 for (int k = 0; k < 4; ++k) {
@@ -347,6 +348,7 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         {"truncated HEIC", truncatedHeic, "broken HEIF image"},
         {"HEIC claiming 12000x9000", heicClaiming(12000, 9000), "12000x9000 pixels is too large"},
         {"HEIC claiming 30000x100", heicClaiming(30000, 100), "exceeds the maximum image size"},
+        {"HEIC coding 256x256 that claims 64x64", heicClaiming(64, 64, 256), "codes 256x256 pixels, the file says 64x64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
