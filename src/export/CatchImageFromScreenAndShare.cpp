@@ -59,7 +59,7 @@ std::string CatchImageFromScreenAndShare::saveFailureText(int code, bool polish)
         case EDQUOT: return polish ? "Brak miejsca na dysku" : "The disk is full";
         case EROFS: return polish ? "Dysk jest tylko do odczytu" : "The disk is read-only";
         case EACCES:
-        case EPERM: return polish ? "Brak uprawnień do zapisu w galerii" : "No permission to write to the gallery";
+        case EPERM: return polish ? "Brak uprawnień do zapisu" : "No permission to write there";
         default: return polish ? "Nie można zapisać pliku" : "The file could not be written";
     }
 }

@@ -189,7 +189,7 @@ TEST(SaveFailure, TheToastSaysWhyInBothLanguages) {
     const Case cases[] = {
         {ENOSPC, "The disk is full", "Brak miejsca na dysku"},
         {EROFS, "The disk is read-only", "Dysk jest tylko do odczytu"},
-        {EACCES, "No permission to write to the gallery", "Brak uprawnień do zapisu w galerii"},
+        {EACCES, "No permission to write there", "Brak uprawnień do zapisu"},
         {0, "The file could not be written", "Nie można zapisać pliku"},
     };
     for (const Case& c : cases) {
