@@ -1,5 +1,6 @@
 // Writes the binary seed files of the fuzz corpora with the app's own encoders: small JPEGs (with
 // and without an EXIF orientation), PNGs, a WebP and hint-flags files. scripts/fuzz-corpus runs it.
+#include <turbojpeg.h>
 #include <webp/encode.h>
 
 #include <cstdint>
@@ -57,6 +58,32 @@ std::vector<uint8_t> pngOf(const gz::RgbaImage& img, gz::PixelFormat format) {
     return pic->encodePng();
 }
 
+// A progressive JPEG, made by the JPEG library itself.
+std::vector<uint8_t> progressiveJpegOf(const gz::RgbaImage& img) {
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> bytes;
+    if (tjCompress2(tj, img.pixels.data(), img.width, 0, img.height, TJPF_RGBA, &out, &size, TJSAMP_420, 80,
+                    TJFLAG_PROGRESSIVE) == 0)
+        bytes.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+// The last scan repeated `extra` times before the end marker: a small file that costs a pass over
+// the whole image per scan.
+std::vector<uint8_t> withLastScanRepeated(std::vector<uint8_t> jpeg, int extra) {
+    size_t last = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last = i;
+    if (last == 0 || jpeg.size() < 4) return jpeg;
+    const std::vector<uint8_t> scan(jpeg.begin() + std::ptrdiff_t(last), jpeg.end() - 2);
+    for (int i = 0; i < extra; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
 // The image target reads its first byte as the size asked for.
 std::vector<uint8_t> sized(uint8_t sizeByte, std::vector<uint8_t> bytes) {
     bytes.insert(bytes.begin(), sizeByte);
@@ -77,6 +104,12 @@ int main(int argc, char** argv) {
     if (!jpeg) return 1;
     write(out / "image_import/jpeg", sized(10, jpeg.value()));
     write(out / "image_import/jpeg-exif6", sized(2, withExifOrientation(jpeg.value(), 6)));
+    // The whole image without its end marker, which is read; and more scans than are allowed.
+    write(out / "image_import/jpeg-no-end-marker",
+          sized(10, std::vector<uint8_t>(jpeg.value().begin(), jpeg.value().end() - 2)));
+    const auto progressive = progressiveJpegOf(small);
+    write(out / "image_import/jpeg-progressive", sized(5, progressive));
+    write(out / "image_import/jpeg-many-scans", sized(5, withLastScanRepeated(progressive, 600)));
     write(out / "image_import/png-rgba", sized(1, pngOf(small, gz::PixelFormat::RGBA8)));
     write(out / "image_import/png-rgb", sized(0, pngOf(small, gz::PixelFormat::RGB8)));
     uint8_t* webp = nullptr;
@@ -101,6 +134,13 @@ int main(int argc, char** argv) {
     addFile("STICKER_A_B.PNG", sticker);
     addFile("readme.txt", {'h', 'i'});
     write(out / "sticker_folder/mixed", folder);
+
+    // Nodes nested past the loader's limit.
+    std::string deep = R"({"nodes": [)";
+    for (int i = 0; i < 200; ++i) deep += R"({"name": "N", "children": [)";
+    for (int i = 0; i < 200; ++i) deep += "]}";
+    deep += "]}";
+    write(out / "scene_loader/deep-nesting.json", std::vector<uint8_t>(deep.begin(), deep.end()));
 
     gz::NivoltaPopUpData none, all;
     all.popUpWelcomeComplete = all.popUpWelcome2Complete = all.popUpRubberComplete = true;

@@ -15,7 +15,11 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneManager.h"
+#include "export/CatchImageFromScreenAndShare.h"
+#include "platform/services/Files.h"
+#include "platform/services/Gallery.h"
 #include "platform/services/Services.h"
+#include "workspace/LoadStickersToMenu.h"
 #include "platform/shell/DesktopShell.h"
 #include "platform/shell/HeadlessShell.h"
 
@@ -171,6 +175,19 @@ bool AppOptions::parse(const std::vector<std::string>& args, AppOptions& o, std:
     return true;
 }
 
+int removeLeftoverTemporaries() {
+    const Services& services = Services::current();
+    int removed = 0;
+    for (const std::string& dir : {services.files->persistentDataPath(), services.files->appDataPath(),
+                                   LoadStickersToMenu::folderPath()})
+        removed += removeStaleTemporaries(dir);
+    // The album is the user's folder: only what the save writes there, pictures.
+    for (const char* album : {CatchImageFromScreenAndShare::kAlbum, CatchImageFromScreenAndShare::kStickerAlbum})
+        removed += removeStaleTemporaries(services.gallery->albumPath(album), ".png");
+    if (removed > 0) Log::line("Removed " + std::to_string(removed) + " half-written file(s) left by an earlier run");
+    return removed;
+}
+
 int runApp(const AppOptions& options) {
     if (options.help) {
         std::cout << kHelp;
@@ -194,6 +211,7 @@ int runApp(const AppOptions& options) {
     // A soak presses every button at random: the test doubles keep it from opening dialogs, the
     // camera, links or the share path on the machine it runs on.
     Services::install(options.soakFrames > 0 ? Services::makeTest(so.dataDir) : Services::makeDesktop(so));
+    removeLeftoverTemporaries();
 
     EngineOptions eo;
     eo.screenWidth = options.width;

@@ -33,6 +33,9 @@ struct AppOptions {
 };
 
 int runApp(const AppOptions& options);
+// At start: the half-written files an earlier run left when it was killed while saving (in the
+// data folders, the sticker folder and the app's album), older than a minute. Gives how many went.
+int removeLeftoverTemporaries();
 int runApp(int argc, char** argv);
 
 }  // namespace gz

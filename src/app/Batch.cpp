@@ -1,6 +1,7 @@
 #include "app/Batch.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +47,12 @@ template in the blend mode, with the texts below it.
   --opacity X            the photo's opacity, 0 to 1 (default 0.8)
   --text TEXT            a line of text on the picture; repeat for more lines
   --threads N            render worker threads (default 2)
+  --overwrite            replace outputs that already exist (a photo itself is never replaced)
   --help                 this text
 
 Photos that cannot be read are reported and skipped; the exit status is 1 when any photo
-failed, 2 on a usage error, 0 otherwise.
+failed, 2 on a usage error or an output that may not be written (then nothing is done), 0
+otherwise.
 )";
 
 namespace {
@@ -339,6 +342,8 @@ bool BatchOptions::parse(const std::vector<std::string>& args, BatchOptions& o, 
         } else if (a == "--text") {
             if (!value(v)) return false;
             o.texts.push_back(v);
+        } else if (a == "--overwrite") {
+            o.overwrite = true;
         } else if (a == "--threads") {
             if (!value(v)) return false;
             float n = 0;
@@ -378,6 +383,29 @@ std::string batchOutputPath(const std::string& output, size_t index, size_t coun
     return stem + "-" + std::to_string(index + 1) + extension;
 }
 
+std::string checkBatchOutputs(const BatchOptions& options) {
+    // Identity, not name: "./me.jpg", a symlink or a hard link to a photo are the photo.
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<std::pair<std::string, Identity>> photos;
+    for (const std::string& photo : options.photos) {
+        struct stat st{};
+        if (::stat(photo.c_str(), &st) == 0) photos.push_back({photo, {st.st_dev, st.st_ino}});
+    }
+    for (size_t i = 0; i < options.photos.size(); ++i) {
+        const std::string out = batchOutputPath(options.output, i, options.photos.size());
+        struct stat st{};
+        if (::stat(out.c_str(), &st) != 0) continue;
+        for (const auto& [photo, id] : photos)
+            if (id.device == st.st_dev && id.inode == st.st_ino)
+                return out + " is the photo " + photo + "; choose another output";
+        if (!options.overwrite) return out + " exists; --overwrite replaces it";
+    }
+    return {};
+}
+
 int runBatch(const std::vector<std::string>& args) {
     BatchOptions options;
     std::string error;
@@ -388,6 +416,11 @@ int runBatch(const std::vector<std::string>& args) {
     if (options.help) {
         std::cout << kBatchHelp;
         return 0;
+    }
+
+    if (std::string refused = checkBatchOutputs(options); !refused.empty()) {
+        std::cerr << "gramzel render: " << refused << "\n";
+        return 2;
     }
 
     registerAllTypes();

@@ -21,6 +21,8 @@ struct BatchOptions {
     float opacity = 0.8f;
     std::vector<std::string> texts;
     int threads = 2;
+    // Replace outputs that already exist (never one of the photos).
+    bool overwrite = false;
     bool help = false;
 
     // The arguments after "render". False with a message on a usage error.
@@ -30,6 +32,10 @@ struct BatchOptions {
 // Where photo `index` (from 0) of `count` is written: OUT itself for one photo, else OUT's name
 // with "-1", "-2", ... before its extension.
 std::string batchOutputPath(const std::string& output, size_t index, size_t count);
+
+// Why the outputs cannot be written, before any work: an output that is one of the photos (the same
+// file, however it is named), or one that exists without `overwrite`. Empty when all is well.
+std::string checkBatchOutputs(const BatchOptions& options);
 
 // Runs the command; 0 when every photo was written, 1 when any failed, 2 on a usage error.
 int runBatch(const std::vector<std::string>& args);

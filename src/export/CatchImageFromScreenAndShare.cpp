@@ -1,11 +1,14 @@
 #include "export/CatchImageFromScreenAndShare.h"
 
+#include <cerrno>
+
 #include "export/FrameClip.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Services.h"
+#include "store/LanguageManager.h"
 
 namespace gz {
 
@@ -50,6 +53,17 @@ std::vector<uint8_t> CatchImageFromScreenAndShare::renderPng() {
     return png;
 }
 
+std::string CatchImageFromScreenAndShare::saveFailureText(int code, bool polish) {
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT: return polish ? "Brak miejsca na dysku" : "The disk is full";
+        case EROFS: return polish ? "Dysk jest tylko do odczytu" : "The disk is read-only";
+        case EACCES:
+        case EPERM: return polish ? "Brak uprawnień do zapisu" : "No permission to write there";
+        default: return polish ? "Nie można zapisać pliku" : "The file could not be written";
+    }
+}
+
 void CatchImageFromScreenAndShare::saveToAlbum(const char* album, const std::vector<uint8_t>& png) {
     const Services& services = Services::current();
     const std::string name = galleryFileName(services.app->localTime());
@@ -57,7 +71,7 @@ void CatchImageFromScreenAndShare::saveToAlbum(const char* album, const std::vec
                                             : services.gallery->saveToGallery(album, name, png);
     if (!saved) {
         Log::line("Couldn't save the picture to the album " + std::string(album) + ": " + saved.reason());
-        if (failedToast) failedToast->show(name);
+        if (failedToast) failedToast->show(saveFailureText(saved.error().code, LanguageManager::globalPolish));
         return;
     }
     Log::line("Saved " + *saved);

@@ -36,6 +36,10 @@ public:
 
     static void describe(TypeInfo<CatchImageFromScreenAndShare>& t);
 
+    // Why a save failed, for the failure toast's "{}": the full disk, a read-only disk and a missing
+    // permission by name (from the system's errno), anything else in general words.
+    static std::string saveFailureText(int code, bool polish);
+
     void writeImageToDisk();
     void writeImage();
     void writeStickerToDisk(Ref<Picture> picture);

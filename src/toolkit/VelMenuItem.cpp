@@ -1,6 +1,7 @@
 #include "toolkit/VelMenuItem.h"
 
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
 
 namespace gz {
 
@@ -23,9 +24,18 @@ Ref<Sprite> VelMenuItem::sprite() const {
     return renderer ? renderer->sprite : Ref<Sprite>();
 }
 
+void VelMenuView::updateViewThisFrame(Component& owner) {
+    Engine& engine = owner.engine();
+    if (layoutFrame_ == engine.frameCount()) return;
+    layoutFrame_ = engine.frameCount();
+    engine.routines().wait(&owner, 0, [this] { updateView(); });
+}
+
 void VelMenuItem::upkeep() {
     cacheRenderer();
-    checkIfSpriteChange();
+    // The frame's own check: every entry that changed this frame shares one layout.
+    auto* menu = dynamic_cast<VelMenuView*>(menuBase.get());
+    if (menu && noteSpriteChange()) menu->updateViewThisFrame(*menuBase);
     swapForSelection();
 }
 
@@ -34,13 +44,17 @@ void VelMenuItem::cacheRenderer() {
     spriteRenderer = node()->getOrAdd<SpriteRenderer>();
 }
 
-void VelMenuItem::checkIfSpriteChange() {
-    auto* menu = dynamic_cast<VelMenuView*>(menuBase.get());
-    if (!menu || !spriteRenderer) return;
-    if (spriteRenderer->sprite == previousSprite) return;
+bool VelMenuItem::noteSpriteChange() {
+    if (!spriteRenderer || spriteRenderer->sprite == previousSprite) return false;
     previousSprite = spriteRenderer->sprite;
     normalSprite = spriteRenderer->sprite;
-    menu->updateView();
+    return true;
+}
+
+void VelMenuItem::checkIfSpriteChange() {
+    auto* menu = dynamic_cast<VelMenuView*>(menuBase.get());
+    if (!menu) return;
+    if (noteSpriteChange()) menu->updateView();
 }
 
 void VelMenuItem::swapForSelection() {

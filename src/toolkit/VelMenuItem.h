@@ -3,6 +3,7 @@
 // owning menu to lay itself out again when other code gives the entry a new picture. Handlers
 // receive it when a menu fires and read its id, path, selected flag, node name and sprite.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -20,9 +21,16 @@ class TypeRegistry;
 class VelMenuView {
 public:
     virtual void updateView() = 0;
+    // A re-layout in the routine phase of this frame, once however many entries ask (`owner` is the
+    // menu's component): a page of thousands of entries getting their pictures lays out once, not
+    // once per entry.
+    void updateViewThisFrame(Component& owner);
 
 protected:
     ~VelMenuView() = default;
+
+private:
+    uint64_t layoutFrame_ = UINT64_MAX;  // the frame a re-layout was last asked for
 };
 
 class VelMenuItem : public Component {
@@ -53,6 +61,8 @@ public:
 
 private:
     void upkeep();
+    // Records a new picture; true when there was one.
+    bool noteSpriteChange();
     void cacheRenderer();
     void swapForSelection();
 

@@ -1,6 +1,7 @@
 #include "workspace/LoadStickersToMenu.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "platform/core/Log.h"
@@ -9,7 +10,9 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Files.h"
+#include "platform/services/ImageImport.h"
 #include "platform/services/Services.h"
+#include "toolkit/TextOrder.h"
 #include "toolkit/VelMenuItem.h"
 
 namespace gz {
@@ -47,9 +50,11 @@ Ref<Picture> LoadStickersToMenu::LoadPNG(const std::string& path) {
     if (!files.exists(path)) return nullptr;
     auto bytes = files.readAllBytes(path);
     if (!bytes) return nullptr;
-    Ref<Picture> picture = Picture::decodePng(*bytes);
-    if (picture) picture->apply();
-    return picture;
+    // Straight to the bounded size, row by row: a small file may claim a huge image, and a sticker is
+    // never shown or saved larger than this.
+    auto image = decodeImage(*bytes, kMaxStickerSize);
+    if (!image) return nullptr;
+    return pictureFromImage(std::move(*image), false);
 }
 
 void LoadStickersToMenu::onStart() {
@@ -62,21 +67,44 @@ void LoadStickersToMenu::onStart() {
         return;
     }
     for (const std::string& file : *listed) {
-        const std::string name = entryNameOf(std::filesystem::path(file).filename().string());
-        if (name.empty()) continue;
-        Ref<Picture> picture = LoadPNG(file);
-        if (!picture) {
-            Log::line("Nie mozna wczytać pliku z naklejka: " + file);
-            continue;
-        }
-        Node* entry = node()->scene()->createNode(name);
-        entry->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
-        VelMenuItem* item = entry->add<VelMenuItem>();
-        item->path = folder + "/" + name + ".png";
-        item->selected = true;
-        if (menuContainer) entry->setParent(menuContainer.get(), true);
+        std::string name = entryNameOf(std::filesystem::path(file).filename().string());
+        if (!name.empty()) pending_.push_back({file, std::move(name)});
     }
-    if (menu) menu->setActive(true);
+    // In the order the menu shows its entries, so the first page is decoded first.
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Pending& a, const Pending& b) { return cultureTextLess(a.name, b.name); });
+    started_ = true;
+    loadSome();
+}
+
+void LoadStickersToMenu::onFrame() {
+    if (loading()) loadSome();
+}
+
+void LoadStickersToMenu::loadSome() {
+    const std::string folder = folderPath(folderName);
+    const auto start = std::chrono::steady_clock::now();
+    // At least one a frame; then as many as fit the frame's share, so a large folder never holds a
+    // frame up for long.
+    while (next_ < pending_.size()) {
+        const Pending& p = pending_[next_++];
+        Ref<Picture> picture = LoadPNG(p.file);
+        if (!picture) {
+            Log::line("Nie mozna wczytać pliku z naklejka: " + p.file);
+        } else {
+            Node* entry = node()->scene()->createNode(p.name);
+            entry->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
+            VelMenuItem* item = entry->add<VelMenuItem>();
+            item->path = folder + "/" + p.name + ".png";
+            item->selected = true;
+            if (menuContainer) entry->setParent(menuContainer.get(), true);
+        }
+        if (std::chrono::steady_clock::now() - start >= kFrameShare) break;
+    }
+    // The page shows with its first entries; the rest join it over the next frames.
+    if (!menuShown_ && menu) menu->setActive(true);
+    menuShown_ = true;
+    if (!loading()) pending_.clear();
 }
 
 }  // namespace gz

@@ -101,5 +101,49 @@ TEST(Batch, WritesOnePictureAPhotoSkipsBadOnesAndFailsThen) {
     EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
 }
 
+// An output that names one of the photos, by any path, or a file that exists without --overwrite
+// stops the command before it reads anything; every file stays as it was.
+TEST(Batch, NeverWritesOverAPhotoAndReplacesOnlyWithOverwrite) {
+    TempDir dir;
+    const std::string cat = std::string(GRAMZEL_ASSET_DIR) + "/samples/cat.png";
+    for (const char* name : {"me.png", "photo-1.png", "photo-2.png"})
+        std::filesystem::copy_file(cat, dir / name);
+    std::filesystem::create_hard_link(dir / "me.png", dir / "linked.png");
+    std::filesystem::create_symlink(dir / "me.png", dir / "alias.png");
+    std::ofstream(dir / "taken.png") << "keep me";
+    const std::vector<uint8_t> original = bytesOf(cat);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+        const char* says;
+    };
+    const char* const isPhoto = "is the photo";
+    const Case refused[] = {
+        {{dir / "me.png", "-o", dir / "me.png"}, "the photo itself", isPhoto},
+        {{dir / "me.png", "-o", dir / "me.png", "--overwrite"}, "the photo itself, even with --overwrite", isPhoto},
+        {{dir / "me.png", "-o", dir / "linked.png", "--overwrite"}, "a hard link to the photo", isPhoto},
+        {{dir / "alias.png", "-o", dir / "./me.png", "--overwrite"}, "the photo through a symlink", isPhoto},
+        {{dir / "photo-2.png", dir / "photo-1.png", "-o", dir / "photo.png", "--overwrite"},
+         "a numbered output that is the second photo", isPhoto},
+        {{dir / "me.png", "-o", dir / "taken.png"}, "an existing file without --overwrite",
+         "exists; --overwrite replaces it"},
+    };
+    for (const Case& c : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runBatch(c.args), 2) << c.why;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.says), std::string::npos)
+            << c.why << ": " << said;
+    }
+    for (const char* name : {"me.png", "photo-1.png", "photo-2.png"}) EXPECT_EQ(bytesOf(dir / name), original) << name;
+    EXPECT_EQ(bytesOf(dir / "taken.png"), (std::vector<uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "photo.png"));
+
+    EXPECT_EQ(runBatch({dir / "me.png", "-o", dir / "taken.png", "--overwrite"}), 0);
+    EXPECT_TRUE(Picture::decodePng(bytesOf(dir / "taken.png"), nullptr, true));
+    EXPECT_EQ(bytesOf(dir / "me.png"), original);
+}
+
 }  // namespace
 }  // namespace gz::test

@@ -164,6 +164,8 @@ TEST_F(CaptureTest, AFailedSaveSaysSoInsteadOfConfirming) {
     Node* panel = failedNode->createChild("Panel");
     auto* toast = failedNode->add<Toast>();
     toast->panel = panel;
+    toast->label = panel->add<TextLabel>();
+    toast->englishText = "Couldn't save the picture\n{}";
     exporter->failedToast = toast;
     // A file where the album folder should be.
     std::filesystem::create_directories(dataDir / "Pictures");
@@ -175,6 +177,26 @@ TEST_F(CaptureTest, AFailedSaveSaysSoInsteadOfConfirming) {
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(Log::contains("Couldn't save the picture to the album Gramzel"));
+    EXPECT_EQ(toast->label->text, "Couldn't save the picture\nThe file could not be written");
+}
+
+// The toast names the causes a person can act on, in the app's language.
+TEST(SaveFailure, TheToastSaysWhyInBothLanguages) {
+    struct Case {
+        int code;
+        const char* english;
+        const char* polish;
+    };
+    const Case cases[] = {
+        {ENOSPC, "The disk is full", "Brak miejsca na dysku"},
+        {EROFS, "The disk is read-only", "Dysk jest tylko do odczytu"},
+        {EACCES, "No permission to write there", "Brak uprawnień do zapisu"},
+        {0, "The file could not be written", "Nie można zapisać pliku"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CatchImageFromScreenAndShare::saveFailureText(c.code, false), c.english);
+        EXPECT_EQ(CatchImageFromScreenAndShare::saveFailureText(c.code, true), c.polish);
+    }
 }
 
 TEST_F(CaptureTest, SharingOverwritesTheSharedFileAndOpensTheShareWithIt) {

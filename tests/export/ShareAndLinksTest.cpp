@@ -140,6 +140,11 @@ TEST_F(SendMailTest, TheAddressComesFromTheSettingsFileWhenItIsPlain) {
         {"feedbackAddress = Name <a@b.org>\n", "feedback@gramzel.app", "is not a plain mail address"},
         {"colour = red\n", "feedback@gramzel.app", "unknown key \"colour\""},
         {"nonsense\n", "feedback@gramzel.app", "not a \"key = value\" line"},
+        // A bad line after a good one is skipped: the good address stays, and the log says so.
+        {"feedbackAddress = team@example.org\nfeedbackAddress = a@b.org?cc=x@y.org\n", "team@example.org",
+         "is not a plain mail address; keeping team@example.org"},
+        {"feedbackAddress = Name <a@b.org>\n", "feedback@gramzel.app",
+         "is not a plain mail address; keeping feedback@gramzel.app"},
     };
     for (const Case& c : cases) {
         Log::clear();

@@ -236,4 +236,34 @@ TEST_F(MenuLayout, NewItemPictureRelaysOutTheMenu) {
     EXPECT_EQ(localXY(item(r, 1)), Vec2(0.5f, 0));
 }
 
+namespace {
+class CountingRow : public VelMenuHorizontal {
+public:
+    int layouts = 0;
+    void updateView() override {
+        ++layouts;
+        VelMenuHorizontal::updateView();
+    }
+};
+}  // namespace
+
+// A page whose entries all get their pictures in one frame (a sticker folder loading) lays out
+// once in that frame, not once per entry, and ends where a menu built with those pictures stands.
+TEST_F(MenuLayout, PicturesChangingInOneFrameLayTheMenuOutOnce) {
+    const size_t n = 50;
+    auto* r = makeMenu<CountingRow>({4, 1}, units(n));
+    step();
+    r->layouts = 0;
+    for (size_t i = 0; i < n; ++i) item(r, i)->get<SpriteRenderer>()->sprite = block({2, 1});
+    step();
+    EXPECT_EQ(r->layouts, 1);
+    std::vector<Vec2> got;
+    for (size_t i = 0; i < n; ++i) got.push_back(localXY(item(r, i)));
+    dropMenu();
+
+    auto* fresh = makeMenu<VelMenuHorizontal>({4, 1}, units(n, {2, 1}));
+    step();
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(got[i], localXY(item(fresh, i))) << i;
+}
+
 }  // namespace gz::test

@@ -1,9 +1,11 @@
 // Serves a folder on 127.0.0.1 only, cross-origin isolated (COOP/COEP), compressed for clients
 // that accept gzip and revalidated by ETag, as a static host would. Usage: node serve.mjs DIR
 // [PORT]; PORT 0 picks a free one. Prints "serving http://127.0.0.1:PORT/" once listening. The
-// server counts the body bytes it sent (server.sentBytes), for measuring a visit.
+// server counts the body bytes it sent (server.sentBytes), for measuring a visit. A request it
+// cannot make sense of gets 400 and the server goes on; files are served only when their real path
+// (symlinks followed) lies inside the folder.
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -14,8 +16,18 @@ const types = {
 };
 const compressible = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.css']);
 
+// The path a request names, or null when its URL or its percent escapes are malformed.
+function requestPath(url) {
+  try {
+    return decodeURIComponent(new URL(url, 'http://127.0.0.1').pathname);
+  } catch {
+    return null;
+  }
+}
+
 export function serve(dir, port = 0) {
   const root = resolve(dir);
+  const realRoot = realpath(root).catch(() => root);
   const gzipped = new Map();
   const server = createServer(async (req, res) => {
     const headers = {
@@ -25,16 +37,20 @@ export function serve(dir, port = 0) {
       'Cache-Control': 'no-cache',
     };
     if (process.env.GRAMZEL_SERVE_LOG) res.on('finish', () => console.error(req.method, req.url, res.statusCode, req.headers['if-none-match'] || ''));
-    let path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    let path = requestPath(req.url);
+    if (path === null || path.includes('\0')) { res.writeHead(400, headers); res.end('bad request'); return; }
     if (path.endsWith('/')) path += 'index.html';
     const file = normalize(join(root, path));
     if (file !== root && !file.startsWith(root + sep)) { res.writeHead(403, headers); res.end(); return; }
     try {
-      const st = await stat(file);
+      // A symlink inside the folder that leads out of it is not followed.
+      const real = await realpath(file), top = await realRoot;
+      if (!real.startsWith(top + sep)) { res.writeHead(403, headers); res.end(); return; }
+      const st = await stat(real);
       if (!st.isFile()) throw new Error('not a file');
       headers.ETag = `"${st.size}-${Math.floor(st.mtimeMs)}"`;
       if (req.headers['if-none-match'] === headers.ETag) { res.writeHead(304, headers); res.end(); return; }
-      let body = await readFile(file);
+      let body = await readFile(real);
       const ext = extname(file);
       headers['Content-Type'] = types[ext] || 'application/octet-stream';
       if (compressible.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {

@@ -1,6 +1,7 @@
 // The sticker library: which files of the user's sticker folder become entries, what a tap does in
 // and out of the delete mode, and the menus' scroll offsets kept in the store.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +46,8 @@ protected:
         loader->menu = menu;
         loader->menuContainer = container;
         step();
+        for (int frames = 0; loader->loading() && frames < 100; ++frames) step();
+        EXPECT_FALSE(loader->loading());
         return container;
     }
 
@@ -121,6 +124,46 @@ TEST_F(StickerLibrary, AnUnreadablePngIsSkippedWithItsLogLineAndAMissingFolderLo
     loader->menu = menu;
     step();
     EXPECT_FALSE(menu->activeSelf());  // left as the scene has it
+}
+
+// A sticker file larger than any sticker is shown comes in reduced on its longer side, aspect kept,
+// so a folder of huge files never needs their full size in memory.
+TEST_F(StickerLibrary, AnOversizedStickerIsDecodedToTheBoundedSize) {
+    writePng("20240101120000_00_0.png", 3000, 1500);
+    writePng("20240101120000_00_1.png", 600, 2048);
+    Node* container = loadMenu();
+    ASSERT_EQ(container->childCount(), 2u);
+    const std::pair<int, int> sizes[] = {{1024, 512}, {300, 1024}};
+    for (size_t i = 0; i < 2; ++i) {
+        Ref<Picture> p = container->child(i)->get<SpriteRenderer>()->sprite->picture();
+        EXPECT_EQ(p->width(), sizes[i].first);
+        EXPECT_EQ(p->height(), sizes[i].second);
+    }
+}
+
+// A large folder loads over several frames without holding one up: the page shows from the first
+// frame, and what exists at any frame is the start of the menu's own order, the part shown first.
+TEST_F(StickerLibrary, ALargeFolderLoadsInTheMenusOrderOverFrames) {
+    const int count = 120;
+    for (int i = count - 1; i >= 0; --i) writePng("2024010112" + std::to_string(1000 + i) + "_00_0.png", 300, 300);
+    Node* menu = makeNode("Menu");
+    Node* container = menu->createChild("Container");
+    menu->setActive(false);
+    auto* loader = makeNode("Library")->add<LoadStickersToMenu>();
+    loader->menu = menu;
+    loader->menuContainer = container;
+    step();
+    EXPECT_TRUE(menu->activeSelf()) << "the page shows with its first entries";
+    int frames = 1;
+    for (; loader->loading() && frames < 1000; ++frames) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < container->childCount(); ++i) names.push_back(container->child(i)->name);
+        std::sort(names.begin(), names.end());
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(names[i], "2024010112" + std::to_string(1000 + i) + "_00_0") << "frame " << frames;
+        step();
+    }
+    EXPECT_EQ(container->childCount(), size_t(count));
 }
 
 TEST_F(StickerLibrary, ATapAddsOutsideTheDeleteModeAndDeletesInsideIt) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -62,7 +63,28 @@ void writeToFile(LogState& s, const std::string& text) {
     s.bytes += stamped.size();
 }
 
-void emit(std::string text) {
+// A line stays one line: a newline or another control character in what it quotes (a file name,
+// say) is written as an escape, so no name can start a forged line of its own.
+std::string oneLine(std::string text) {
+    auto control = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (unsigned char c : text) {
+        if (!control(c)) out += static_cast<char>(c);
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+void emit(std::string raw) {
+    std::string text = oneLine(std::move(raw));
     auto& s = state();
     if (!s.quiet) std::cerr << text << '\n';
     writeToFile(s, text);

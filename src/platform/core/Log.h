@@ -5,7 +5,8 @@
 // In the file each line starts with its local time ("2026-12-24 13:05:09.250 "), each start of the
 // app writes a marker line ("--- start <time> pid <n> ---"), and a file that grows past its limit
 // (1 MB) is moved to "<name>.1" (replacing an older one) and started afresh, so a device keeps at
-// most two files of the log.
+// most two files of the log. A line is always one line: newlines and other control characters in
+// it are written as escapes ("\n", "\x1b").
 
 #include <string>
 #include <string_view>

@@ -70,11 +70,37 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
+// The deepest nesting of arrays and objects in JSON text, counting no further than past `limit`.
+int jsonNestingDepth(const std::string& text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 bool isComment(const std::string& key) { return key == "comment" || (!key.empty() && key[0] == '$'); }
 
 }  // namespace
 
 bool SceneLoader::parse(const std::string& text, Data& out, std::string& error) {
+    // The loader and the checks walk the document recursively; a hostile file nested thousands
+    // deep would overflow the stack there, so it is refused before it is parsed.
+    if (const int depth = jsonNestingDepth(text, kMaxNesting); depth > kMaxNesting) {
+        error = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+        return false;
+    }
     nlohmann::ordered_json j;
     try {
         j = nlohmann::ordered_json::parse(text);

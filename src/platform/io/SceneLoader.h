@@ -43,6 +43,8 @@ public:
 
     // JSON text to Data; false with an error message on a syntax error.
     static bool parse(const std::string& text, Data& out, std::string& error);
+    // Arrays and objects nested deeper than this are an error: some 40 levels of nodes and more.
+    static constexpr int kMaxNesting = 128;
 
     // What a scene or prefab file will ask for, read without building anything: the picture asset
     // files its texts name, through its prefabs too (full paths, not yet loaded ones only), and the

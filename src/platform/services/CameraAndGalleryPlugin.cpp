@@ -89,6 +89,8 @@ void CameraAndGalleryPlugin::pushDroppedFile(const std::string& path) {
 }
 
 CameraAndGalleryPlugin::~CameraAndGalleryPlugin() {
+    // Quitting does not wait for a large photo to finish decoding: nobody will see it.
+    closing_ = true;
     for (auto& [id, thread] : loaders_) thread.join();
     for (const std::string& path : temporaries_) ::unlink(path.c_str());
 }
@@ -106,7 +108,7 @@ void CameraAndGalleryPlugin::loadPicture(const std::string& path, int maxSize, P
         ++loadsRunning_;
     }
     auto load = [this, id, path, maxSize] {
-        Result<RgbaImage> image = readImageFile(path, maxSize);
+        Result<RgbaImage> image = readImageFile(path, maxSize, &closing_);
         std::lock_guard lock(mutex_);
         // The file has been read (or proved unreadable): a temporary one has served.
         if (auto t = std::find(temporaries_.begin(), temporaries_.end(), path); t != temporaries_.end()) {

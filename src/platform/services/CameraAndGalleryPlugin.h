@@ -124,6 +124,7 @@ private:
     uint64_t nextLoadId_ = 1;
     std::map<uint64_t, PictureCallback> loading_;  // main thread only
     std::map<uint64_t, std::thread> loaders_;      // main thread only
+    std::atomic<bool> closing_{false};             // set on the way out: decodes in flight stop
     std::condition_variable loadFinished_;
     int loadsRunning_ = 0;                  // guarded by mutex_
     std::vector<Loaded> loaded_;            // guarded by mutex_

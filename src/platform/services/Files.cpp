@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <stdio.h>
 
@@ -19,7 +21,7 @@ std::string stripTrailingSlashes(std::string p) {
 }
 
 IoError errnoError(const std::string& what, const std::string& path, int err) {
-    return {what + " " + path + ": " + std::strerror(err)};
+    return {what + " " + path + ": " + std::strerror(err), err};
 }
 
 std::string parentOf(const std::string& path) {
@@ -33,6 +35,12 @@ std::string parentOf(const std::string& path) {
 bool isTemporaryName(const std::string& name) {
     constexpr size_t kSuffix = 5 + 6;
     return name.size() > kSuffix && name.compare(name.size() - kSuffix, 5, ".tmp-") == 0;
+}
+
+// Exactly the names mkstemp made for us: the six characters are letters and digits.
+bool isOwnTemporaryName(const std::string& name) {
+    if (!isTemporaryName(name)) return false;
+    return std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 // Writes everything, retrying short writes and interrupted calls.
@@ -61,7 +69,7 @@ Status makeDirectories(const std::string& path) {
     if (path.empty()) return IoError{"cannot create a directory with an empty path"};
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) return IoError{"cannot create directory " + path + ": " + ec.message()};
+    if (ec) return IoError{"cannot create directory " + path + ": " + ec.message(), ec.value()};
     if (!std::filesystem::is_directory(path, ec)) return IoError{"not a directory: " + path};
     return {};
 }
@@ -260,5 +268,27 @@ Status Files::deleteFile(const std::string& path) const {
 }
 
 Status Files::createDirectory(const std::string& path) const { return makeDirectories(path); }
+
+int removeStaleTemporaries(const std::string& dir, const std::string& targetSuffix, std::chrono::seconds minAge) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec) return 0;
+    int removed = 0;
+    const time_t now = std::time(nullptr);
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!isOwnTemporaryName(name)) continue;
+        const std::string target = name.substr(0, name.size() - 11);
+        if (!target.ends_with(targetSuffix)) continue;
+        const std::string path = joinPath(stripTrailingSlashes(dir), name);
+        struct stat st{};
+        // A symlink or a folder by that name is not something this program wrote.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < minAge.count()) continue;  // a writer may still be at work
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    if (removed > 0 && filesChangedHook()) filesChangedHook()();
+    return removed;
+}
 
 }  // namespace gz

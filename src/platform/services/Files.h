@@ -7,6 +7,7 @@
 // The desktop roots are $XDG_DATA_HOME/gramzel and $XDG_DATA_HOME/gramzel/app; tests root both in
 // a temporary directory.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -57,6 +58,12 @@ Status makeDirectories(const std::string& path);
 // Runs after every write and delete made here has reached the disk (the web build then copies its
 // in-memory files to the browser's storage); none by default.
 void setFilesChangedHook(std::function<void()> hook);
+// Removes what writeFileAtomically leaves behind when the process is killed mid-write: regular files
+// directly in `dir` named like its temporaries (target + ".tmp-" + six letters or digits) whose
+// target ends with `targetSuffix`, untouched for `minAge` (a running writer's file is younger).
+// Gives how many went.
+int removeStaleTemporaries(const std::string& dir, const std::string& targetSuffix = "",
+                           std::chrono::seconds minAge = std::chrono::seconds(60));
 // `dir` + "/" + `name`, without doubling a slash.
 std::string joinPath(const std::string& dir, const std::string& name);
 

@@ -2,12 +2,14 @@
 // Photo import: a file becomes a picture no larger than a given size on its longer side.
 //
 // The kind is told by the file's first bytes, never by its name: JPEG (decoded with DCT-domain scaling
-// close to the target, EXIF orientation applied), PNG (any colour type and depth), WebP, and HEIC,
+// close to the target, EXIF orientation applied; one that lacks only its end marker is read whole,
+// one whose image data ends early is refused), PNG (any colour type and depth), WebP, and HEIC,
 // HEIF and AVIF (the primary image, turned as the file's own properties say). Larger
 // images are reduced by area averaging with the aspect kept; smaller ones keep their size. Images
 // whose header declares more than kMaxImportPixels are refused before any pixel is decoded. Every
 // failure gives none and exactly one log line with the reason.
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,6 +22,9 @@
 namespace gz {
 
 constexpr int64_t kMaxImportPixels = 100'000'000;
+// JPEGs with more scans are refused: each scan costs a pass over the whole image, so a small file
+// of repeated scans would keep the decoder busy for minutes.
+constexpr int kMaxJpegScans = 500;
 
 enum class ImageKind { Unknown, Jpeg, Png, WebP, Heif };
 ImageKind sniffImageKind(std::span<const uint8_t> bytes);
@@ -31,10 +36,11 @@ Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, con
                                 bool mipmaps = true);
 
 // The decoding step alone (rows from the top), for callers that want the pixels without a picture.
-Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize);
+// Setting `cancel` (from any thread) ends a decode in flight with the reason "cancelled".
+Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel = nullptr);
 // Reading (a regular file only, never waiting on a pipe) and decoding, without logging or touching
 // engine state, so that it runs on any thread.
-Result<RgbaImage> readImageFile(const std::string& path, int maxSize);
+Result<RgbaImage> readImageFile(const std::string& path, int maxSize, const std::atomic<bool>* cancel = nullptr);
 // The picture a decoded image becomes (on the main thread): its buffer taken over, rows turned in
 // place, applied. None when the image is empty.
 Ref<Picture> pictureFromImage(RgbaImage&& image, bool mipmaps = true);

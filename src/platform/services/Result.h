@@ -10,6 +10,7 @@ namespace gz {
 
 struct IoError {
     std::string reason;
+    int code = 0;  // the system's errno when it told why, else 0
 };
 
 template <class T>

@@ -66,8 +66,9 @@ AppSettings AppSettings::load(const std::string& path) {
             continue;
         }
         if (!isPlainMailAddress(value)) {
-            Log::line("Settings " + where + ": \"" + printable(value) + "\" is not a plain mail address; using " +
-                      kDefaultFeedbackAddress);
+            // The line is skipped: what an earlier line set (or the default) stays, and is named.
+            Log::line("Settings " + where + ": \"" + printable(value) + "\" is not a plain mail address; keeping " +
+                      settings.feedbackAddress);
             continue;
         }
         settings.feedbackAddress = value;

@@ -75,4 +75,18 @@ TEST_F(LogFile, AFileOverItsLimitMovesAsideAndANewOneStarts) {
     EXPECT_EQ(files, 2u);
 }
 
+// A file name with a newline (or an escape sequence) stays inside its one line of the log.
+TEST_F(LogFile, ControlCharactersInALineAreEscaped) {
+    Log::setFile(file.string());
+    Log::line("Cannot load image /tmp/a.png\n2026-12-24 13:05:09.250 Saved /tmp/forged.png\r\x1b[2J: empty file");
+    Log::setFile("");
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(
+                  "Cannot load image /tmp/a.png\\n2026-12-24 13:05:09.250 Saved /tmp/forged.png\\r\\x1b[2J: empty file"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_TRUE(Log::contains("/tmp/a.png\\n2026"));
+}
+
 }  // namespace gz::test

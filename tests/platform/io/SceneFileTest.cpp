@@ -253,3 +253,34 @@ TEST_F(SceneFiles, ReferencesAreWrittenAsTheLoaderReadsThem) {
 }
 
 }  // namespace gz::test
+
+namespace gz::test {
+namespace {
+
+// Nodes nested `levels` deep through their children.
+std::string nestedNodes(int levels) {
+    std::string text = R"({"nodes": [)";
+    for (int i = 0; i < levels; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+// A hostile file nested thousands deep is an error in the loader and in lint, not a stack overflow;
+// a deep but sane tree still loads.
+TEST_F(SceneFiles, NestingPastTheLimitIsAnErrorInTheLoaderAndInLint) {
+    EXPECT_TRUE(check(nestedNodes(40)).empty());
+    const std::vector<std::string> errors = check(nestedNodes(10000));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("nested deeper than 128 levels"), std::string::npos) << errors[0];
+
+    auto dir = dataDir / "deep";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "deep.json") << nestedNodes(10000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(lintScenes(dir.string()), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("deep.json: nested deeper than 128 levels"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace gz::test

@@ -66,7 +66,9 @@ TEST_F(FilesTest, FailuresAreValuesWithAReason) {
     EXPECT_FALSE(files.deleteFile(missing));
     EXPECT_FALSE(files.list(missing));
     // Writing into a folder that does not exist fails; it does not create the folder on its own.
-    EXPECT_FALSE(files.writeAllBytes(missing + "/file", bytesOf("x")));
+    Status written = files.writeAllBytes(missing + "/file", bytesOf("x"));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, ENOENT) << "the system's reason goes with the message";
     // A file in the way of a directory.
     ASSERT_TRUE(files.createDirectory(files.persistentDataPath()));
     ASSERT_TRUE(files.create(files.persistentDataPath() + "/plain"));
@@ -133,6 +135,49 @@ TEST_F(FilesTest, TheChangeHookRunsAfterEveryWriteAndDelete) {
     EXPECT_FALSE(files.deleteFile(path));
     EXPECT_EQ(changes, before) << "a failed delete changed nothing";
     setFilesChangedHook(nullptr);
+}
+
+// What a killed atomic write leaves goes, and nothing else: not a file a writer may still be
+// filling, not names that only look alike, not other kinds of files, not what lies in subfolders.
+TEST_F(FilesTest, StaleTemporariesOfOurOwnPatternAreRemoved) {
+    const std::string album = dir / "album";
+    std::filesystem::create_directories(album + "/sub");
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"2026-12-26_10-00-00.png.tmp-a1B2c3", true, true},
+        {"2026-12-26_10-00-01.png.tmp-Zz9Yy8", false, false},  // a minute has not passed
+        {"photo.jpg.tmp-a1B2c3", true, false},                 // not what is saved here
+        {"2026-12-26_10-00-02.png.tmp-a1B2c", true, false},    // five characters
+        {"2026-12-26_10-00-03.png.tmp-a1-2c3", true, false},   // not mkstemp's letters
+        {"2026-12-26_10-00-04.png", true, false},
+        {"sub/2026-12-26_10-00-05.png.tmp-a1B2c3", true, false},
+    };
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const Case& c : cases) {
+        std::ofstream(album + "/" + c.name) << "half";
+        if (c.old) std::filesystem::last_write_time(album + "/" + c.name, longAgo);
+    }
+    std::filesystem::create_directory(album + "/folder.png.tmp-q1w2e3");
+    std::filesystem::last_write_time(album + "/folder.png.tmp-q1w2e3", longAgo);
+    std::ofstream(dir / "outside.png") << "keep";
+    std::filesystem::create_symlink(dir / "outside.png", album + "/link.png.tmp-r1t2y3");
+
+    EXPECT_EQ(removeStaleTemporaries(album, ".png"), 1);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(album + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(album + "/folder.png.tmp-q1w2e3"));
+    EXPECT_EQ(contentOf(dir / "outside.png"), "keep");
+
+    // Without a suffix, any target's temporary in the app's own folder.
+    const std::string data = files.persistentDataPath();
+    ASSERT_TRUE(files.createDirectory(data));
+    std::ofstream(data + "/GramzelPopUp.dat.tmp-Ab3dE5") << "half";
+    std::filesystem::last_write_time(data + "/GramzelPopUp.dat.tmp-Ab3dE5", longAgo);
+    EXPECT_EQ(removeStaleTemporaries(data), 1);
+    EXPECT_EQ(removeStaleTemporaries(dir / "no-such-folder"), 0);
 }
 
 TEST(Gallery, SavesIntoTheAlbumFolderAndRefusesPathsInNames) {

@@ -315,6 +315,19 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
     truncatedHeic.resize(truncatedHeic.size() * 2 / 3);
     auto truncatedWebp = webpOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x * 4), 0, 0}; }));
     truncatedWebp.resize(truncatedWebp.size() / 2);
+    // The HEIC's coded size (its ispe property) patched: past the pixel rule, past the side limit
+    // with few pixels (which the library itself must refuse while reading the file), and far below
+    // what its stream codes (which the decoder would allocate for).
+    auto heicClaiming = [&](uint32_t w, uint32_t h, int side = 64) {
+        auto heic = heifEncOf(makeImage(side, side, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), false);
+        for (size_t i = 4; i + 16 <= heic.size(); ++i)
+            if (std::memcmp(heic.data() + i, "ispe", 4) == 0)
+                for (int k = 0; k < 4; ++k) {
+                    heic[i + 8 + k] = uint8_t(w >> (24 - 8 * k));
+                    heic[i + 12 + k] = uint8_t(h >> (24 - 8 * k));
+                }
+        return heic;
+    };
     const std::string text = "just some text, not an image";
 
     struct Case {
@@ -333,6 +346,9 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         {"truncated PNG", truncatedPng, "PNG"},
         {"truncated WebP", truncatedWebp, "WebP"},
         {"truncated HEIC", truncatedHeic, "broken HEIF image"},
+        {"HEIC claiming 12000x9000", heicClaiming(12000, 9000), "12000x9000 pixels is too large"},
+        {"HEIC claiming 30000x100", heicClaiming(30000, 100), "exceeds the maximum image size"},
+        {"HEIC coding 256x256 that claims 64x64", heicClaiming(64, 64, 256), "codes 256x256 pixels, the file says 64x64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,6 +361,82 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         ::unlink(path.c_str());
     }
     EXPECT_EQ(Resources::liveCount("Picture"), 0u);
+}
+
+std::vector<uint8_t> progressiveJpegOf(const RgbaImage& img) {
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(tj, img.pixels.data(), img.width, 0, img.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90,
+                          TJFLAG_PROGRESSIVE),
+              0);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+// The file's last scan (its SOS segment and entropy data) repeated until there are `extra` more.
+std::vector<uint8_t> withLastScanRepeated(std::vector<uint8_t> jpeg, int extra) {
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i;
+    const std::vector<uint8_t> scan(jpeg.begin() + std::ptrdiff_t(lastScan), jpeg.end() - 2);
+    for (int i = 0; i < extra; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
+// What other decoders read is read: a file that lacks only its end marker decodes to the same
+// pixels as the whole file. What would show grey or keep the decoder busy for minutes is refused.
+TEST_F(ImageImport, JpegEndsAndScansAreJudgedByTheImageData) {
+    const RgbaImage image = makeImage(96, 64, [](int x, int y) { return Color32{uint8_t(x * 2), uint8_t(y * 3), 40}; });
+    for (const auto& whole : {jpegOf(image), progressiveJpegOf(image)}) {
+        auto noEnd = whole;
+        ASSERT_EQ(noEnd[noEnd.size() - 2], 0xFF);
+        ASSERT_EQ(noEnd.back(), 0xD9);
+        noEnd.resize(noEnd.size() - 2);
+        auto expected = decodeImage(whole, 0), got = decodeImage(noEnd, 0);
+        ASSERT_TRUE(expected) << expected.reason();
+        ASSERT_TRUE(got) << got.reason();
+        EXPECT_EQ(got->pixels, expected->pixels);
+    }
+
+    const auto progressive = progressiveJpegOf(image);
+    auto cut = progressive;
+    cut.resize(cut.size() - 40);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // empty: decodes
+    };
+    const Case cases[] = {
+        {"image data cut short", cut, "ends before the picture does"},
+        {"repeated scans up to the limit", withLastScanRepeated(progressive, 400), ""},
+        {"repeated scans past the limit", withLastScanRepeated(progressive, kMaxJpegScans), "more than 500 scans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto got = decodeImage(c.bytes, 0);
+        if (!*c.reason) {
+            EXPECT_TRUE(got) << got.reason();
+            continue;
+        }
+        ASSERT_FALSE(got);
+        EXPECT_NE(got.reason().find(c.reason), std::string::npos) << got.reason();
+    }
+}
+
+// A decode that is told to stop (the app is quitting) ends with that reason instead of finishing.
+TEST_F(ImageImport, ACancelledDecodeStops) {
+    const RgbaImage image = makeImage(64, 64, [](int x, int y) { return Color32{uint8_t(x), uint8_t(y), 0}; });
+    std::atomic<bool> cancel{true};
+    for (const auto& bytes : {progressiveJpegOf(image), jpegOf(image),
+                              pngOf({64, 64, SPNG_COLOR_TYPE_GRAYSCALE, 8, std::vector<uint8_t>(4096, 7), {}})}) {
+        auto got = decodeImage(bytes, 0, &cancel);
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.reason(), "cancelled");
+        EXPECT_TRUE(decodeImage(bytes, 0));
+    }
 }
 
 TEST(AreaResize, WeightsPartialPixelsByExactCoverage) {
