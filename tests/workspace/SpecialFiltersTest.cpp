@@ -153,5 +153,24 @@ TEST_F(SpecialFiltersComponent, AChangedRotationTurnsThePictureOnceAndTheSameVal
     EXPECT_EQ(renderer->sprite->picture()->width(), 60);
 }
 
+TEST_F(SpecialFiltersComponent, AnotherPictureOnTheImageIsWhatTheNextAngleTurns) {
+    filters->currentRotate = 30;
+    step();
+    // Something else (a reload, a new cut-out) puts a new picture on the image.
+    Ref<Picture> fresh = filled(30, 10, {10, 200, 10, 255});
+    renderer->setSprite(Sprite::whole(fresh));
+    filters->currentRotate = 0;
+    step();
+    ASSERT_TRUE(renderer->sprite && renderer->sprite->picture());
+    const Picture& shown = *renderer->sprite->picture();
+    EXPECT_EQ(shown.width(), 45) << "the square of the new picture, not of the old one";
+    EXPECT_EQ(shown.getPixel32(22, 22), (Color32{10, 200, 10, 255}));
+    EXPECT_TRUE(fresh) << "the new picture is kept as the original of later turns";
+    filters->currentRotate = 90;
+    step();
+    EXPECT_EQ(renderer->sprite->picture()->width(), 45);
+    EXPECT_EQ(renderer->sprite->picture()->getPixel32(22, 22), (Color32{10, 200, 10, 255}));
+}
+
 }  // namespace
 }  // namespace gz::test
