@@ -201,6 +201,8 @@ StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) 
         if (r) r->setColor(Color::white());
     }
     item->setOpacity(rec->opacity);
+    // A sticker is never fitted to the screen: built once, it counts as fitted, and stays so.
+    item->isSetStartScale = rec->isSetStartScale;
     if (!rec->isSetStartScale) item->isSetStartScale = true;
 
     if (!allZero(rec->rotation)) n->transform.setLocalRotation(rec->rotation);
