@@ -42,12 +42,16 @@ TEST_F(AdjustFrameTest, IdsPickTheirRatioInTheNextFrameAndUnknownIdsChangeNothin
     SpriteRenderer* photo = makePhoto(1000, 1000, 10);
     AdjustFrame* frame = makeFrame(photo);
     step();
-    for (const AdjustRatio& r : adjustRatios()) {
+    for (const PromisedRatio& r : kPromisedRatios) {
         frame->setSelectedById(r.id);
         EXPECT_EQ(frame->getAdjustType(), r.type) << r.id;
+        EXPECT_EQ(static_cast<int>(frame->getAdjustType()), &r - kPromisedRatios) << r.id << ": its number";
         step();
-        EXPECT_EQ(frame->getAdjust(), r.adjust) << r.id;
+        EXPECT_EQ(frame->getAdjust(), Vec2(r.ax, r.ay)) << r.id;
     }
+    // The menu lists the same nine in the same order.
+    ASSERT_EQ(adjustRatios().size(), 9u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_STREQ(adjustRatios()[i].id, kPromisedRatios[i].id) << i;
     frame->setSelectedById("4:3");
     for (const char* unknown : {"", "4x3", "4:3 ", "16:10", "a4t3", "Frame"}) {
         frame->setSelectedById(unknown);
@@ -123,6 +127,41 @@ TEST_F(AdjustFrameTest, SwitchingFrom16To9To9To16RefitsTheOutlineThePhotoAndTheV
     EXPECT_NE(veil->getRenderer()->sprite->picture()->version(), painted) << "the window was repainted";
     EXPECT_FLOAT_EQ(size(photo).y, 7.2f);
     EXPECT_FLOAT_EQ(size(photo).x, 12.8f);
+}
+
+TEST_F(AdjustFrameTest, ADragThatOpensAGapOnAnySideSnapsThatEdgeBackToTheFrame) {
+    // A 10 x 10 photo under the 7.2 frame, dragged 2 units each way: the trailing edge would end
+    // 0.6 inside the frame, so the photo stops with that edge on the frame's edge.
+    struct Case {
+        const char* gap;
+        Vec2 move;
+        Vec2 snapped;
+    };
+    const Case cases[] = {
+        {"left", {2, 0}, {1.4f, 0}},
+        {"right", {-2, 0}, {-1.4f, 0}},
+        {"bottom", {0, 2}, {0, 1.4f}},
+        {"top", {0, -2}, {0, -1.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        SpriteRenderer* photo = makePhoto(1000, 1000, 10);
+        photo->node()->add<BoxCollider>();
+        AdjustFrame* frame = makeFrame(photo);
+        frame->drag = photo->node()->add<Drag>();
+        step();
+        shell->press(screen({0, 0}));
+        step();
+        shell->moveTo(screen(c.move));
+        step();
+        EXPECT_NEAR(at(photo).x, c.snapped.x, 1e-4f);
+        EXPECT_NEAR(at(photo).y, c.snapped.y, 1e-4f);
+        shell->release(screen(c.move));
+        step();
+        photo->node()->destroy();
+        frame->node()->destroy();
+        step();
+    }
 }
 
 TEST_F(AdjustFrameTest, ADragPastTheFrameEdgeSnapsBackAndTheFingerContinuesFromThere) {
