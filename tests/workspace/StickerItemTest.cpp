@@ -157,6 +157,19 @@ TEST_F(StickerItems, PlaceScaleTurnColourAndOpacityComeBackAfterLeaving) {
     EXPECT_EQ(back->get<StickerItem>()->currentColor, "color8");
 }
 
+TEST_F(StickerItems, AnItemLookedUpByAWrongNameFailsThisTestWithTheNameNotTheRun) {
+    addStickerRecord("moon_00_0");
+    enterWorkspace();
+    EXPECT_EQ(item("StickerItem9"), nullptr);
+    try {
+        sticker("StickerItem9").setMouseDown();
+        ADD_FAILURE() << "a missing item was handed out";
+    } catch (const LookupMiss& miss) {
+        EXPECT_STREQ(miss.what(), "not found: item \"StickerItem9\"");
+    }
+    EXPECT_THROW(text("StickerItem1"), LookupMiss) << "a sticker is no text item";
+}
+
 TEST_F(StickerItems, APlainStickersFitFlagAndOpacitySurviveEveryRoundTrip) {
     // Plain (not colourable): its build resets the tint to white, which must not undo the opacity.
     addStickerRecord("moon_00_0");
