@@ -1,4 +1,6 @@
 #include "FramingFixture.h"
+#include "cutout/CropPolygon.h"
+#include "export/FrameClip.h"
 #include "platform/core/Log.h"
 #include "platform/input/BoxCollider.h"
 #include "toolkit/VelMenuItem.h"
@@ -225,6 +227,29 @@ TEST_F(AdjustFrameTest, CropReadsPastTheRightAndTopEdgeRepeatTheLastColumnAndRow
     EXPECT_EQ(crop->getPixel32(99, 0), picture->getPixel32(99, 5));
     EXPECT_EQ(crop->getPixel32(0, 99), picture->getPixel32(5, 99));
     EXPECT_EQ(crop->getPixel32(99, 99), picture->getPixel32(99, 99));
+}
+
+TEST_F(AdjustFrameTest, TheCropTheCutAndTheClipReadAOneChannelPictureAlike) {
+    // A one-channel picture reads as white with its alpha wherever it is copied: the crop keeps the
+    // white (it has no alpha), the cut keeps white and the alpha, the clip keeps the white.
+    Ref<Picture> mask = Picture::create(100, 100, PixelFormat::A8, false);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) mask->setPixel32(x, y, {0, 0, 0, static_cast<uint8_t>(2 * x + y)});
+    mask->apply();
+    AdjustFrame* frame = makeFrame(makePhoto(mask, 7.2f));
+    frame->cropAndSetToDestination();
+    ASSERT_EQ(crops.size(), 1u);
+    ASSERT_EQ(crops[0]->width(), 100);
+    for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {40, 70}, {99, 99}})
+        EXPECT_EQ(crops[0]->getPixel32(x, y), Color32(255, 255, 255, 255)) << "crop " << x << "," << y;
+
+    Ref<Picture> cut = CropPolygon::cut(*mask, 0.5f, 0.5f, 0.25f, 0.25f);
+    EXPECT_EQ(cut->getPixel32(10, 20), Color32(255, 255, 255, static_cast<uint8_t>(2 * 35 + 45)));
+
+    SpriteRenderer* templ = makePhoto(Picture::create(281, 495), 2.81f);
+    Ref<Picture> clip = exporting::clipFrame(*mask, 10, 1, *templ);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->getPixel32(0, 0), Color32(255, 255, 255, 255));
 }
 
 TEST_F(AdjustFrameTest, WithoutAPhotoNeitherTheFrameRulesNorTheCropDoAnything) {
