@@ -279,8 +279,8 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
 
     auto* r = n->get<SpriteRenderer>();
     if (r)
-        r->sprite =
-            Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())});
+        r->setSprite(
+            Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())}));
     auto* handle = n->get<ButtonScaleAndRotateForUsgImageItem>();
     if (!p->firstInit) {
         if (auto* box = n->getInChildren<BoxCollider>(true); box && r) box->size = r->bounds().size.xy();

@@ -34,7 +34,7 @@ protected:
 
         Node* handle = makeNode("Handle");
         handleRenderer = handle->add<SpriteRenderer>();
-        handleRenderer->sprite = Sprite::whole(tracer(40, 40));
+        handleRenderer->setSprite(Sprite::whole(tracer(40, 40)));
         handle->add<BoxCollider>();
         circle = handle->add<ScaleCircle>();
         circle->cropPolygon = frame;

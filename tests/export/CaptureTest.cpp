@@ -163,7 +163,8 @@ TEST_F(CaptureTest, AConfirmationStillShowingIsNotInTheNextPicture) {
     Node* panel = toastNode->createChild("Panel");
     // A white panel right over the template's middle.
     panel->transform.setLocalPosition({0, 0, -1});
-    panel->add<SpriteRenderer>()->sprite = Sprite::whole(halves(100, 100, {255, 255, 255, 255}, {255, 255, 255, 255}));
+    panel->add<SpriteRenderer>()->setSprite(
+        Sprite::whole(halves(100, 100, {255, 255, 255, 255}, {255, 255, 255, 255})));
     auto* toast = toastNode->add<Toast>();
     toast->panel = panel;
     exporter->savedToast = toast;
@@ -201,7 +202,7 @@ TEST_F(CaptureTest, SharingOverwritesTheSharedFileAndOpensTheShareWithIt) {
     auto* exporter = addExporter(templ);
     step();
     exporter->writeImage();
-    templ->color = {0, 0, 0, 1};
+    templ->setColor({0, 0, 0, 1});
     step();
     exporter->writeImage();
 
@@ -248,7 +249,7 @@ TEST_F(CaptureTest, TheDeferredCaptureShowsTheClipOnItsDestinationAndCanRunAgain
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Log::clear();
-        destination->sprite = nullptr;
+        destination->setSprite(nullptr);
         catcher->catchImage();
         catcher->catchImage();
         EXPECT_EQ(Log::count("catch image"), 1u) << "one capture at a time";

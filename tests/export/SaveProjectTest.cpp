@@ -126,14 +126,14 @@ TEST_F(SaveProjectTest, TurnedOrUprightTheItemLandsWhereTheScreenShowsItAtAnyPix
                                         << c.angle << " degrees");
         Node* t = makeNode("Template200");
         auto* templ = t->add<SpriteRenderer>();
-        templ->sprite =
-            Sprite::create(halves(100, 100, kGrey, kGrey), Rect(0, 0, 100, 100), {0.5f, 0.5f}, c.templatePpu);
+        templ->setSprite(
+            Sprite::create(halves(100, 100, kGrey, kGrey), Rect(0, 0, 100, 100), {0.5f, 0.5f}, c.templatePpu));
         const float px = 1 / c.templatePpu;  // one template pixel in world units
         Node* i = makeNode("Item200", {10 * px, -10 * px, -0.1f});
         i->transform.setLocalScale({2 * c.itemPpu / c.templatePpu, 2 * c.itemPpu / c.templatePpu, 1});
         i->transform.setLocalAngleZ(c.angle);
         auto* shown = i->add<SpriteRenderer>();
-        shown->sprite = Sprite::create(quads, Rect(0, 0, 10, 10), {0.5f, 0.5f}, c.itemPpu);
+        shown->setSprite(Sprite::create(quads, Rect(0, 0, 10, 10), {0.5f, 0.5f}, c.itemPpu));
         writer->backgroundImage = templ;
         writer->itemImage = shown;
         writer->save();

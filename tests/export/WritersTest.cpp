@@ -18,7 +18,7 @@ protected:
     // Writes `picture` turned by `angle` through WriteSpriteToPng and decodes what it wrote.
     Ref<Picture> turned(Ref<Picture> picture, float angle, Color marker = {0, 0, 0, 1}) {
         Node* n = makeNode("Sprite");
-        n->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
+        n->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
         auto* writer = n->add<WriteSpriteToPng>();
         writer->rotate = angle;
         writer->backgroundColor = marker;

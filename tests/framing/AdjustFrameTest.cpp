@@ -254,7 +254,7 @@ TEST_F(AdjustFrameTest, TheCropTheCutAndTheClipReadAOneChannelPictureAlike) {
 
 TEST_F(AdjustFrameTest, WithoutAPhotoNeitherTheFrameRulesNorTheCropDoAnything) {
     SpriteRenderer* empty = makePhoto(100, 100, 1);
-    empty->sprite = nullptr;
+    empty->setSprite(nullptr);
     AdjustFrame* frame = makeFrame(empty, AdjustType::a16t9);
     AdjustFrame* orphan = makeFrame(nullptr, AdjustType::a16t9);
     step();

@@ -37,7 +37,7 @@ protected:
     SpriteRenderer* makePhoto(const Ref<Picture>& picture, float worldWidth, const Vec3& at = {}) {
         Node* n = makeNode("Photo", at);
         auto* r = n->add<SpriteRenderer>();
-        r->sprite = Sprite::whole(picture);
+        r->setSprite(Sprite::whole(picture));
         const float k = worldWidth / (static_cast<float>(picture->width()) / 100.0f);
         n->transform.setLocalScale({k, k, 1});
         return r;

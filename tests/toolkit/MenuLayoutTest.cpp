@@ -230,7 +230,7 @@ TEST_F(MenuLayout, NewItemPictureRelaysOutTheMenu) {
     auto* r = makeMenu<VelMenuHorizontal>({4, 1}, units(2));
     step();
     EXPECT_EQ(localXY(item(r, 1)), Vec2(-0.5f, 0));
-    item(r, 0)->get<SpriteRenderer>()->sprite = block({2, 1});
+    item(r, 0)->get<SpriteRenderer>()->setSprite(block({2, 1}));
     step();
     EXPECT_EQ(localXY(item(r, 0)), Vec2(-1, 0));
     EXPECT_EQ(localXY(item(r, 1)), Vec2(0.5f, 0));

@@ -18,7 +18,7 @@ protected:
         p->setPixels32(px);
         p->apply();
         photoNode = makeNode("Photo");
-        photoNode->add<SpriteRenderer>()->sprite = Sprite::whole(p);
+        photoNode->add<SpriteRenderer>()->setSprite(Sprite::whole(p));
         for (const char* name : {"Rotate", "Scale"})
             photoNode->createChild(name)->add<BoxCollider>()->size = {0.4f, 0.4f};
         photo = photoNode->add<PhotoItem>();

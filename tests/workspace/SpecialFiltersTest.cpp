@@ -107,7 +107,7 @@ protected:
         EngineFixture::SetUp();
         Node* n = makeNode("Photo");
         renderer = n->add<SpriteRenderer>();
-        renderer->sprite = Sprite::whole(filled(40, 20, {90, 90, 90, 255}));
+        renderer->setSprite(Sprite::whole(filled(40, 20, {90, 90, 90, 255})));
         filters = n->add<SpecialFilters>();
         filters->image = renderer;
     }

@@ -103,7 +103,7 @@ TEST_F(WorkspaceScene, AFreshProjectShowsThePhotoPlainAndFilterTwoIsStoredAsOver
     enterReady();
     auto* r = photoNode()->get<SpriteRenderer>();
     EXPECT_EQ(r->shaderName(), Material::kPlainShader);
-    EXPECT_EQ(r->color.a, 1);
+    EXPECT_EQ(r->color->a, 1);
     photo().setMouseDown();
     pick("Filter", "2");
     EXPECT_EQ(r->shaderName(), "Custom/Overlay");
@@ -427,7 +427,7 @@ TEST_F(WorkspaceEdges, AStickerAddedFromAnEntryIsRecordedSoItsHandlesWork) {
     enterReady();
     Node* entry = makeNode("cloud_00_1");
     auto* r = entry->add<SpriteRenderer>();
-    r->sprite = Sprite::whole(solid(100, 100));
+    r->setSprite(Sprite::whole(solid(100, 100)));
     auto* item = entry->add<VelMenuItem>();
     container().addSticker(item);
     step();
