@@ -87,7 +87,7 @@ void BM_EraserDab1024(benchmark::State& state) {
     Engine engine;
     Ref<Picture> picture = photo(1024, 1024);
     Node* n = engine.scene().createNode("Picture");
-    n->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
+    n->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
     auto* brush = n->add<ImageCrop>();
     brush->getDataFromSprite();
     brush->diameter = 50;

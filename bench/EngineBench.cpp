@@ -113,7 +113,7 @@ void BM_CopyTemplate50Nodes(benchmark::State& state) {
         row->add<SpriteRenderer>();
         for (int j = 0; j < 6; ++j) {
             Node* cell = row->createChild("Cell");
-            cell->add<SpriteRenderer>()->color = Color(1, 0, 0, 1);
+            cell->add<SpriteRenderer>()->setColor(Color(1, 0, 0, 1));
             cell->add<BoxCollider>();
         }
     }

@@ -53,15 +53,15 @@ public:
         Node* t = engine->scene().createNode("Template");
         t->transform.setLocalPosition({0, 0, 5});
         background = t->add<SpriteRenderer>();
-        background->sprite = templ;
+        background->setSprite(templ);
         camera->orthographicSize = background->bounds().size.x * 1920.0f / 1080.0f * 0.5f;
 
         Node* p = engine->scene().createNode("Photo");
         p->transform.setLocalPosition({0, 0.4f, 4});
         p->transform.setLocalScale({0.6f, 0.6f, 1});
         photo = p->add<SpriteRenderer>();
-        photo->sprite = cat;
-        photo->color.a = 0.8f;
+        photo->setSprite(cat);
+        photo->setAlpha(0.8f);
         filters = p->add<SpecialFilters>();
         filters->image = photo;
         filters->makeScan();  // as a new project starts

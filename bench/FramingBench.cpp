@@ -55,7 +55,7 @@ struct FrameRig {
         cam->add<Camera>()->orthographicSize = 5;
         Node* p = engine.scene().createNode("Photo");
         photo = p->add<SpriteRenderer>();
-        photo->sprite = Sprite::whole(picture);
+        photo->setSprite(Sprite::whole(picture));
         const float k = photoWidth / (static_cast<float>(picture->width()) / 100.0f);
         p->transform.setLocalScale({k, k, 1});
         Node* f = engine.scene().createNode("Frame");

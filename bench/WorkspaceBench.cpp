@@ -91,8 +91,8 @@ struct Workspace {
         Node* n = engine.scene().createNode(name);
         n->transform.setLocalPosition(pos);
         n->transform.setLocalAngleZ(angle);
-        n->add<SpriteRenderer>()->sprite = Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())),
-                                                          {0.5f, 0.5f}, kAssetPixelsPerUnit);
+        n->add<SpriteRenderer>()->setSprite(Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())),
+                                                           {0.5f, 0.5f}, kAssetPixelsPerUnit));
         return n;
     }
 };

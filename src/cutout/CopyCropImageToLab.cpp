@@ -14,8 +14,8 @@ void CopyCropImageToLab::describe(TypeInfo<CopyCropImageToLab>& t) {
 void CopyCropImageToLab::makeCopy() {
     if (!source || !destination) return;
     const Ref<Sprite>& from = source->sprite;
-    destination->sprite =
-        from ? Sprite::create(from->picture(), from->rect(), from->pivot(), from->pixelsPerUnit()) : Ref<Sprite>();
+    destination->setSprite(from ? Sprite::create(from->picture(), from->rect(), from->pivot(), from->pixelsPerUnit())
+                                : Ref<Sprite>());
     Node* target = destination->node();
     if (auto* old = target->get<BoxCollider>()) old->destroy();
     target->add<BoxCollider>();

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Material.h"
+#include "platform/render/PictureTransforms.h"
 
 namespace gz {
 
@@ -104,33 +104,7 @@ Ref<Picture> CropPolygon::cut(const Picture& photo, float sx, float sy, float ox
 
     const int x0 = static_cast<int>(ox * static_cast<float>(pw));
     const int y0 = static_cast<int>(oy * static_cast<float>(ph));
-    const PixelFormat format = photo.format();
-    auto clamp = [](int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); };
-    for (int i = 0; i < height; ++i) {
-        const int sy = clamp(i + y0, ph);
-        const uint8_t* row = photo.row(sy).data();
-        uint8_t* o = out->rowMutable(i).data();
-        // Columns inside the photo convert in one run; columns past its left or right edge repeat
-        // the edge column. Single-channel photos go pixel by pixel.
-        const bool run = format != PixelFormat::A8;
-        const int first = run ? std::clamp(-x0, 0, width) : width;
-        const int last = run ? std::clamp(pw - x0, first, width) : width;
-        if (format == PixelFormat::RGBA8) {
-            std::memcpy(o + static_cast<size_t>(first) * 4, row + static_cast<size_t>(x0 + first) * 4,
-                        static_cast<size_t>(last - first) * 4);
-        } else if (format == PixelFormat::RGB8) {
-            const uint8_t* p = row + static_cast<size_t>(x0 + first) * 3;
-            uint8_t* q = o + static_cast<size_t>(first) * 4;
-            for (int j = first; j < last; ++j, p += 3, q += 4) q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = 255;
-        }
-        auto edge = [&](int j) {
-            const Color32 c = photo.getPixel32(clamp(j + x0, pw), sy);
-            uint8_t* q = o + static_cast<size_t>(j) * 4;
-            q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = c.a;
-        };
-        for (int j = 0; j < first; ++j) edge(j);
-        for (int j = last; j < width; ++j) edge(j);
-    }
+    copyPixelRect(photo, x0, y0, *out);
     out->apply();
     return out;
 }

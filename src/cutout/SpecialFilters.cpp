@@ -131,12 +131,15 @@ void SpecialFilters::onFrame() {
     Log::line("rot");
     if (!image || !image->sprite || !image->sprite->picture()) return;
 
-    if (!unturned) unturned = image->sprite->picture();
     Ref<Picture> previous = image->sprite->picture();
+    // A picture that is neither the kept original nor our last turn was put there by someone else:
+    // it is the new original.
+    if (!unturned || (previous != unturned && previous->id() != lastTurnedId)) unturned = previous;
     Ref<Picture> turned = rotate(*unturned, currentRotate);
     image->sprite->destroy();
     image->setSprite(Sprite::whole(turned));
     if (previous != unturned) previous->destroy();
+    lastTurnedId = turned->id();
     Resources::sweep();
 }
 

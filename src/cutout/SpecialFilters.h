@@ -53,9 +53,12 @@ public:
 
 private:
     void setFilter(FilterType type, const char* shader);
-    // The picture shown before the first turn: every later angle turns this one, so repeated
-    // changes neither compound the enlargement nor the resampling.
+    // The picture shown before the first turn, or put on `image` since: every later angle turns
+    // this one, so repeated changes neither compound the enlargement nor the resampling.
     Ref<Picture> unturned;
+    // The id of the turn this component put on `image` last (an id, so the turn is not kept alive
+    // once something else replaces it); any other picture found there replaces `unturned`.
+    uint64_t lastTurnedId = 0;
 };
 
 }  // namespace gz

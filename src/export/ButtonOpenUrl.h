@@ -1,6 +1,7 @@
 #pragma once
-// Opens a web or store address: `iosUrl` on iOS, `androidUrl` everywhere else. Only http, https and
-// mailto links are opened (the URL opener refuses the rest with a log line).
+// Opens a web or store address: `iosUrl` on iOS, `androidUrl` everywhere else. Only http, https,
+// mailto and store (market, itms-apps) links are opened (the URL opener refuses the rest with a
+// log line).
 
 #include <string>
 

@@ -6,7 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/render/Camera.h"
 #include "platform/services/Services.h"
 #include "store/LanguageManager.h"
 
@@ -28,14 +27,6 @@ void CatchImageFromScreenAndShare::describe(TypeInfo<CatchImageFromScreenAndShar
 void CatchImageFromScreenAndShare::hideToasts() {
     if (savedToast) savedToast->hide();
     if (failedToast) failedToast->hide();
-}
-
-Ref<Picture> CatchImageFromScreenAndShare::clipTexture(Ref<Picture> frame, Ref<RenderTarget> target) {
-    Camera* camera = Camera::main();
-    if (!frame || !target || !backgroundImage || !camera) return {};
-    target->readPixels(*frame, Rect{0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())},
-                       0, 0);
-    return clipFrame(*frame, camera->viewHeight(), camera->aspect(), *backgroundImage);
 }
 
 std::vector<uint8_t> CatchImageFromScreenAndShare::renderPng() {

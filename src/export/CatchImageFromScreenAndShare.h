@@ -15,7 +15,6 @@
 #include "export/Toast.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/Events.h"
-#include "platform/render/RenderTarget.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace gz {
@@ -43,10 +42,6 @@ public:
     void writeImageToDisk();
     void writeImage();
     void writeStickerToDisk(Ref<Picture> picture);
-    // Reads the active target into `frame` and cuts the template's rectangle out of it, by the main
-    // camera's view. The caller destroys the result.
-    Ref<Picture> clipTexture(Ref<Picture> frame, Ref<RenderTarget> target);
-
     // The PNG of the composition as writeImageToDisk saves it; empty on failure (logged).
     std::vector<uint8_t> renderPng();
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/render/PictureTransforms.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Services.h"
 
@@ -42,36 +42,7 @@ Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, con
     clipped->filter = FilterMode::Trilinear;
     clipped->wrap = WrapMode::Clamp;
 
-    const int srcBpp = frame.format() == PixelFormat::RGB8 ? 3 : 4;
-    const uint8_t* src = frame.raw().data();
-    uint8_t* dst = clipped->rawMutable().data();
-    // Columns inside the frame copy straight; those beyond either edge repeat the edge pixel.
-    const int firstInside = std::clamp(-g.offsetX, 0, g.width);
-    const int endInside = std::clamp(frame.width() - g.offsetX, firstInside, g.width);
-    for (int i = 0; i < g.height; ++i) {
-        const int sy = std::clamp(i + g.offsetY, 0, frame.height() - 1);
-        const uint8_t* row = src + static_cast<size_t>(sy) * frame.width() * srcBpp;
-        uint8_t* out = dst + static_cast<size_t>(i) * g.width * 3;
-        auto copyPixel = [&](int j) {
-            const uint8_t* p = row + static_cast<size_t>(std::clamp(j + g.offsetX, 0, frame.width() - 1)) * srcBpp;
-            std::memcpy(out + static_cast<size_t>(j) * 3, p, 3);
-        };
-        for (int j = 0; j < firstInside; ++j) copyPixel(j);
-        if (srcBpp == 3) {
-            std::memcpy(out + static_cast<size_t>(firstInside) * 3,
-                        row + static_cast<size_t>(firstInside + g.offsetX) * 3,
-                        static_cast<size_t>(endInside - firstInside) * 3);
-        } else {
-            const uint8_t* p = row + static_cast<size_t>(firstInside + g.offsetX) * 4;
-            uint8_t* o = out + static_cast<size_t>(firstInside) * 3;
-            for (int j = firstInside; j < endInside; ++j, p += 4, o += 3) {
-                o[0] = p[0];
-                o[1] = p[1];
-                o[2] = p[2];
-            }
-        }
-        for (int j = endInside; j < g.width; ++j) copyPixel(j);
-    }
+    copyPixelRect(frame, g.offsetX, g.offsetY, *clipped);
     if (apply) clipped->apply();
     return clipped;
 }

@@ -26,7 +26,11 @@ void SaveProjectAsPng::save() {
     Ref<Picture> rotated;
     if (angle != 0) {
         rotated = rotate(*itemImage->sprite->picture(), angle);
-        itemImage->setSprite(Sprite::whole(rotated));
+        // At the item's own pixels per unit, so the turned copy covers on the template what the
+        // screen shows, whatever density the item's sprite was made at.
+        const float side = static_cast<float>(rotated->width());
+        itemImage->setSprite(
+            Sprite::create(rotated, Rect(0, 0, side, side), {0.5f, 0.5f}, itemImage->sprite->pixelsPerUnit()));
     }
 
     const bool multiplyMode = specialFilters && specialFilters->getFilterType() == SpecialFilters::FilterType::Multiply;
@@ -62,8 +66,13 @@ Ref<Picture> SaveProjectAsPng::composite(bool multiplyMode) const {
 
     const Vec3 ts = backgroundImage->transform().localScale(), is = itemImage->transform().localScale();
     const int iw = picture.width(), ih = picture.height();
-    const float kx = ts.x / is.x, ky = ts.y / is.y;
-    const float rows = static_cast<float>(ih) * is.y / ts.y, columns = static_cast<float>(iw) * is.x / ts.x;
+    // Item pixels per template pixel. The scales alone only hold when both sprites have the same
+    // pixels per unit (the ratio is then exactly 1); a photo made at 100 over an asset template at
+    // 200 covers twice the template pixels per own pixel.
+    const float density = itemImage->sprite->pixelsPerUnit() / backgroundImage->sprite->pixelsPerUnit();
+    const float kx = ts.x / is.x * density, ky = ts.y / is.y * density;
+    const float rows = static_cast<float>(ih) * is.y / ts.y / density;
+    const float columns = static_cast<float>(iw) * is.x / ts.x / density;
     const int ibpp = picture.format() == PixelFormat::RGB8 ? 3 : 4;
     const uint8_t* src = picture.raw().data();
     uint8_t* dst = out->rawMutable().data();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "framing/Drag.h"
 #include "framing/SquareAlpha.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/PictureTransforms.h"
 #include "toolkit/VelMenuItem.h"
 
 namespace gz {
@@ -162,29 +162,6 @@ int truncatedIndex(float v, int limit) {
     return static_cast<int>(v);
 }
 
-// Copies cw x ch pixels from `photo`, starting at (x0, y0), into an RGB picture. Reads past the
-// right or top edge repeat the last column or row.
-void copyRegion(const Picture& photo, int x0, int y0, Picture& out) {
-    const int pw = photo.width(), ph = photo.height();
-    const int cw = out.width(), ch = out.height();
-    const size_t bpp = photo.format() == PixelFormat::RGBA8 ? 4 : 3;
-    const uint8_t* src = photo.raw().data();
-    uint8_t* dst = out.rawMutable().data();
-    const int inside = std::clamp(pw - x0, 0, cw);
-    for (int i = 0; i < ch; ++i) {
-        const int sy = std::min(i + y0, ph - 1);
-        const uint8_t* row = src + (static_cast<size_t>(sy) * pw + std::min(x0, pw - 1)) * bpp;
-        uint8_t* o = dst + static_cast<size_t>(i) * cw * 3;
-        if (bpp == 3) {
-            std::memcpy(o, row, static_cast<size_t>(inside) * 3);
-        } else {
-            for (int j = 0; j < inside; ++j) std::memcpy(o + j * 3, row + j * 4, 3);
-        }
-        const uint8_t* last = src + (static_cast<size_t>(sy) * pw + pw - 1) * bpp;
-        for (int j = inside; j < cw; ++j) std::memcpy(o + j * 3, last, 3);
-    }
-}
-
 }  // namespace
 
 void AdjustFrame::cropAndSetToDestination() {
@@ -220,7 +197,7 @@ void AdjustFrame::cropAndSetToDestination() {
     result->linear = true;
     result->filter = FilterMode::Trilinear;
     result->wrap = WrapMode::Clamp;
-    copyRegion(*photo, x0, y0, *result);
+    copyPixelRect(*photo, x0, y0, *result);
     result->apply();
     result->compress(true);
     Log::line("Crop " + std::to_string(cw) + "x" + std::to_string(ch) + " from (" + std::to_string(x0) + ", " +

@@ -83,13 +83,13 @@ void Button::frameStep() {
 void Button::refreshLook() {
     buttonRenderer = node()->get<SpriteRenderer>();
     if (buttonRenderer) {
-        Color& c = buttonRenderer->color;
+        const Color c = buttonRenderer->color;
         if (isEnabled && c.a != 1.0f) {
-            c = Color::white();
+            buttonRenderer->setColor(Color::white());
             return;
         }
         if (!isEnabled && c.a == 1.0f) {
-            c = {1, 1, 1, disableOpacity};
+            buttonRenderer->setColor({1, 1, 1, disableOpacity});
             return;
         }
     }

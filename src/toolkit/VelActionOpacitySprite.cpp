@@ -10,7 +10,7 @@ void VelActionOpacitySprite::describe(TypeInfo<VelActionOpacitySprite>& t) {
 
 void VelActionOpacitySprite::captureStartValue() {
     spriteRenderer = node()->get<SpriteRenderer>();
-    if (spriteRenderer) startOpacity = spriteRenderer->color.a;
+    if (spriteRenderer) startOpacity = spriteRenderer->color->a;
 }
 
 void VelActionOpacitySprite::actionPercentProgress(float percent) {

@@ -65,7 +65,7 @@ void VelButton::refitColliderOnSpriteChange() {
 
 void VelButton::refreshEnableLook() {
     // Decided on the own renderer alone, so nothing is written while the state is steady.
-    const float alpha = spriteRenderer->color.a;
+    const float alpha = spriteRenderer->color->a;
     float target;
     if (!isEnabled && alpha == 1.0f)
         target = disableOpacity;

@@ -165,7 +165,7 @@ void VelMenuBase::refreshEnableAndMarks() {
 
         auto* renderer = itemNode->getOrAdd<SpriteRenderer>();
         float alpha = (opacityForDisable && !item->isEnable) ? disableOpacity : enableOpacity;
-        renderer->setColor(renderer->color.withAlpha(alpha));
+        renderer->setColor(renderer->color->withAlpha(alpha));
     }
 }
 

@@ -21,7 +21,7 @@ void registerMenuItemTypes(TypeRegistry& registry) { registry.add<VelMenuItem, C
 
 Ref<Sprite> VelMenuItem::sprite() const {
     SpriteRenderer* renderer = spriteRenderer ? spriteRenderer.get() : node()->get<SpriteRenderer>();
-    return renderer ? renderer->sprite : Ref<Sprite>();
+    return renderer ? renderer->sprite.value() : Ref<Sprite>();
 }
 
 void VelMenuView::updateViewThisFrame(Component& owner) {
@@ -59,18 +59,18 @@ void VelMenuItem::checkIfSpriteChange() {
 
 void VelMenuItem::swapForSelection() {
     if (!selectedSprite || !spriteRenderer) return;
-    Ref<Sprite>& shown = spriteRenderer->sprite;
+    const Ref<Sprite> shown = spriteRenderer->sprite;
     if (selected) {
         if (shown == selectedSprite) return;
         normalSprite = shown;
-        shown = selectedSprite;
+        spriteRenderer->setSprite(selectedSprite);
         previousSprite = selectedSprite;
     } else {
         // Nothing recorded yet and no menu to record it: what it shows is its normal look. An entry
         // of a menu that had no picture before it was selected has none to go back to.
         if (!normalSprite && !menuBase) normalSprite = shown;
         if (shown == normalSprite) return;
-        shown = normalSprite;
+        spriteRenderer->setSprite(normalSprite);
         previousSprite = normalSprite;
     }
 }

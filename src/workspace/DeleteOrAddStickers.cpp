@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/Files.h"
 #include "platform/services/Services.h"
 #include "toolkit/VelMenuItem.h"
@@ -25,7 +26,7 @@ void DeleteOrAddStickers::describe(TypeInfo<DeleteOrAddStickers>& t) {
 namespace {
 
 // The path with "..", "." and symbolic links resolved; empty when that fails.
-fs::path resolved(const std::string& path) {
+fs::path resolved(const fs::path& path) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
     if (ec) return {};
@@ -36,10 +37,25 @@ fs::path resolved(const std::string& path) {
 }  // namespace
 
 bool DeleteOrAddStickers::isInsideFolder(const std::string& path, const std::string& folder) {
-    const fs::path file = resolved(path);
+    // The entry itself is not resolved: a sticker that is a link lives in the folder even when its
+    // target does not, and deleting it removes the link.
+    const fs::path entry(path);
+    const fs::path name = entry.filename();
+    if (name.empty() || name == "." || name == "..") return false;
+    const fs::path parent = resolved(entry.parent_path().empty() ? fs::path(".") : entry.parent_path());
     const fs::path dir = resolved(folder);
-    if (file.empty() || dir.empty()) return false;
-    return file.has_filename() && file.parent_path() == dir;
+    if (parent.empty() || dir.empty()) return false;
+    return parent == dir;
+}
+
+std::string DeleteOrAddStickers::stickerFolder() const {
+    // The loader that fills the user's menu knows the folder; the one on this node first.
+    LoadStickersToMenu* loader = node()->get<LoadStickersToMenu>();
+    if (!loader && node()->scene())
+        for (const auto& root : node()->scene()->roots())
+            if (!root->isDestroyed())
+                if ((loader = root->getInChildren<LoadStickersToMenu>(true))) break;
+    return LoadStickersToMenu::folderPath(loader ? loader->folderName : LoadStickersToMenu::kFolderName);
 }
 
 void DeleteOrAddStickers::activateItemSticker(VelMenuItem* entry) {
@@ -51,7 +67,7 @@ void DeleteOrAddStickers::activateItemSticker(VelMenuItem* entry) {
     }
     // Built-in stickers have no file behind them.
     if (entry->path.empty()) return;
-    if (isInsideFolder(entry->path, LoadStickersToMenu::folderPath()))
+    if (isInsideFolder(entry->path, stickerFolder()))
         (void)Services::current().files->deleteFile(entry->path);
     else
         Log::line("Not deleting a sticker outside the sticker folder: " + entry->path);

@@ -24,9 +24,13 @@ public:
 
     void activateItemSticker(VelMenuItem* entry);
 
-    // Whether `path` names a file directly inside `folder`, after "..", "." and symbolic links
-    // are resolved.
+    // Whether `path` names an entry directly inside `folder`, after "..", "." and symbolic links
+    // of the directories are resolved (the entry itself may be a link).
     static bool isInsideFolder(const std::string& path, const std::string& folder);
+
+private:
+    // The folder the scene's sticker loader reads (its `folderName`), the default one without a loader.
+    std::string stickerFolder() const;
 };
 
 }  // namespace gz

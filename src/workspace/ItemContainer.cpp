@@ -201,6 +201,8 @@ StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) 
         if (r) r->setColor(Color::white());
     }
     item->setOpacity(rec->opacity);
+    // A sticker is never fitted to the screen: built once, it counts as fitted, and stays so.
+    item->isSetStartScale = rec->isSetStartScale;
     if (!rec->isSetStartScale) item->isSetStartScale = true;
 
     if (!allZero(rec->rotation)) n->transform.setLocalRotation(rec->rotation);
@@ -277,8 +279,8 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
 
     auto* r = n->get<SpriteRenderer>();
     if (r)
-        r->sprite =
-            Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())});
+        r->setSprite(
+            Sprite::create(cut, Rect{0, 0, static_cast<float>(cut->width()), static_cast<float>(cut->height())}));
     auto* handle = n->get<ButtonScaleAndRotateForUsgImageItem>();
     if (!p->firstInit) {
         if (auto* box = n->getInChildren<BoxCollider>(true); box && r) box->size = r->bounds().size.xy();

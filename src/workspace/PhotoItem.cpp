@@ -1,5 +1,7 @@
 #include "workspace/PhotoItem.h"
 
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Engine.h"
@@ -122,9 +124,14 @@ void PhotoItem::onFrame() {
 void PhotoItem::placeButtons() {
     if (!boxCollider) return;
     const Vec2 c2 = boxCollider->size;
-    auto sizeOf = [](const Ref<Node>& n) {
+    // The buttons keep their scale-1 size on screen, so in the item's own frame their half sizes
+    // shrink by the item's scale; sizes measured in that frame keep them just outside the corners
+    // at every scale.
+    const Vec3 k = transform().lossyScale();
+    auto sizeOf = [&k](const Ref<Node>& n) {
         const BoxCollider* b = n ? n->get<BoxCollider>() : nullptr;
-        return b ? b->size : Vec2{};
+        if (!b || k.x == 0 || k.y == 0) return b ? b->size : Vec2{};
+        return Vec2{b->size.x / std::abs(k.x), b->size.y / std::abs(k.y)};
     };
     if (rotateButton) {
         const Vec2 r = sizeOf(rotateButton);

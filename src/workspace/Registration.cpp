@@ -29,6 +29,9 @@
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceItem.h"
 #include "workspace/WorkspaceKeys.h"
+#include "workspace/ZOrderButtonHelper.h"
+#include "workspace/ZOrderChanger.h"
+#include "workspace/ZOrderChangerManager.h"
 
 namespace gz::workspace {
 
@@ -46,6 +49,9 @@ void registerComponents(TypeRegistry& r) {
     r.add<FrameForSticker, Component>("FrameForSticker");
     r.add<FrameObject, Component>("FrameObject");
     r.add<LayersMenu, Component>("LayersMenu");
+    r.add<ZOrderChanger, Component>("ZOrderChanger");
+    r.add<ZOrderChangerManager, Component>("ZOrderChangerManager");
+    r.add<ZOrderButtonHelper, Component>("ZOrderButtonHelper");
     r.add<ItemContainer, Component>("ItemContainer");
     r.add<TemplateChooser, Component>("TemplateChooser");
     r.add<TemplateDate, Component>("TemplateDate");

@@ -98,7 +98,7 @@ void UsgPhotoItem::pollColour() {
         Log::line(currentColor + " id: " + entry->id);
         currentColor = entry->id;
         Color c;
-        if (swatchColor(*entry, c)) r->setColor({c.r, c.g, c.b, r->color.a});
+        if (swatchColor(*entry, c)) r->setColor({c.r, c.g, c.b, r->color->a});
     }
 }
 

@@ -12,7 +12,7 @@ protected:
         renderer = photo->add<SpriteRenderer>();
         capture = tracer(3, 2);
         store().setCameraCaptureTexture(capture);
-        if (withSprite) renderer->sprite = Sprite::whole(capture);
+        if (withSprite) renderer->setSprite(Sprite::whole(capture));
         rotate = photo->add<ImageRot90>();
         rotate->sharedManager = facade;
         rotate->complete.listeners.push_back([this] { ++completed; });

@@ -11,12 +11,12 @@ using MinatureComponents = AcquisitionFixture;
 TEST_F(MinatureComponents, ComponentsShrinkTheirNodesPictureWhenTheNodeStarts) {
     Ref<Picture> kept = tracer(8, 4);
     auto* plain = makeNode("Plain")->add<SpriteRenderer>();
-    plain->sprite = Sprite::whole(kept);
+    plain->setSprite(Sprite::whole(kept));
     plain->node()->add<MinatureImage>();
 
     Ref<Picture> dropped = tracer(8, 4);
     auto* turned = makeNode("Turned")->add<SpriteRenderer>();
-    turned->sprite = Sprite::whole(dropped);
+    turned->setSprite(Sprite::whole(dropped));
     turned->node()->add<MinatureAndRotate>()->orientation = "90";
 
     step();

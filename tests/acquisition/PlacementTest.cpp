@@ -16,7 +16,7 @@ TEST_F(Placement, AChosenSampleBecomesTheCaptureAsACopyTheEntryKeeps) {
     chooser->sharedManager = facade;
     auto makeEntry = [&](const char* name, int w, int h) {
         Node* n = makeNode(name);
-        n->add<SpriteRenderer>()->sprite = Sprite::whole(tracer(w, h));
+        n->add<SpriteRenderer>()->setSprite(Sprite::whole(tracer(w, h)));
         return n->add<VelMenuItem>();
     };
     VelMenuItem* face = makeEntry("Face", 6, 4);
@@ -47,7 +47,7 @@ TEST_F(Placement, TheCaptureIsShownOnlyWhenThereIsOne) {
     Node* photo = makeNode("Photo");
     auto* renderer = photo->add<SpriteRenderer>();
     Ref<Sprite> placeholder = Sprite::whole(tracer(2, 2));
-    renderer->sprite = placeholder;
+    renderer->setSprite(placeholder);
     auto* display = photo->add<SetCapturedTextureToRenderer>();
     display->sharedManager = makeFacade();
 
@@ -67,7 +67,7 @@ TEST_F(Placement, TheCaptureIsShownOnlyWhenThereIsOne) {
 TEST_F(Placement, TheFixedPictureGetsAColliderFittedToIt) {
     Node* target = makeNode("Target");
     auto* renderer = target->add<SpriteRenderer>();
-    renderer->sprite = Sprite::whole(tracer(50, 50));
+    renderer->setSprite(Sprite::whole(tracer(50, 50)));
     BoxCollider* old = target->add<BoxCollider>();
     ASSERT_EQ(old->size, Vec2(0.5f, 0.5f));
 

@@ -34,7 +34,7 @@ protected:
 
         Node* handle = makeNode("Handle");
         handleRenderer = handle->add<SpriteRenderer>();
-        handleRenderer->sprite = Sprite::whole(tracer(40, 40));
+        handleRenderer->setSprite(Sprite::whole(tracer(40, 40)));
         handle->add<BoxCollider>();
         circle = handle->add<ScaleCircle>();
         circle->cropPolygon = frame;
@@ -216,6 +216,7 @@ TEST(CropCut, SizesAndOffsetsTruncate) {
     const Case cases[] = {
         {0.75f, 0.75f, 0.0f, 0.0f, 7, 7, 0, 0},   // 7.5 pixels give 7, not 8
         {0.5f, 0.39f, 0.29f, 0.51f, 5, 3, 2, 5},  // offsets 2.9 and 5.1 give 2 and 5
+        {0.3f, 0.3f, 0.11f, 0.57f, 3, 3, 1, 5},   // a row offset of 5.7 gives row 5, not 6
         {1.0f, 1.0f, 0.0f, 0.0f, 10, 10, 0, 0},
     };
     Ref<Picture> photo = Picture::create(10, 10);

@@ -178,7 +178,7 @@ TEST_F(Eraser, WithoutACutTheBrushWorksOnTheSpriteTheNodeShows) {
     store().setBasePixels(nullptr);
     auto* renderer = brush->node()->get<SpriteRenderer>();
     Ref<Picture> own = tracer(10, 10);
-    renderer->sprite = Sprite::whole(own);
+    renderer->setSprite(Sprite::whole(own));
     brush->setEnabled(false);
     step();
     EXPECT_TRUE(brush->enabled());

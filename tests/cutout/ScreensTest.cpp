@@ -133,11 +133,11 @@ TEST_F(Screens, TheEraserSizeFollowsTheSliderAndTheBracketKeys) {
     auto* ring = node("Cursor/Ring")->get<SpriteRenderer>();
     EXPECT_NEAR(ring->bounds().size.x, 40.0f * picture->bounds().size.x / 200.0f, 1e-3f);
     EXPECT_NEAR(ring->bounds().center.x, picture->bounds().center.x, 1e-3f);
-    EXPECT_EQ(ring->color.a, 1);
+    EXPECT_EQ(ring->color->a, 1);
     // Over the buttons, where a press would not rub, the ring hides.
     shell->input().pointerMove(shell->worldToScreen({0, -4.4f}));
     step();
-    EXPECT_EQ(ring->color.a, 0);
+    EXPECT_EQ(ring->color->a, 0);
 }
 
 TEST_F(Screens, TheMaskBrushScreenPaintsRubsAndConfirms) {

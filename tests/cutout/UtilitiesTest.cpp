@@ -16,7 +16,7 @@ TEST_F(Utilities, ReloadReplacesThePhotoItemByAFreshCopyOfItsTemplate) {
     Node* old = layer->createChild("UsgImageItem");
     Node* templ = makeNode("Template", {0.5f, -0.5f, 3});
     templ->transform.setLocalScale({2, 2, 1});
-    templ->add<SpriteRenderer>()->color = Color(1, 0, 0, 1);
+    templ->add<SpriteRenderer>()->setColor(Color(1, 0, 0, 1));
     auto* container = makeNode("Items")->add<ItemContainer>();
     auto* director = makeNode("Director")->add<UsgImageItemDirector>();
     director->source = templ;
@@ -44,7 +44,7 @@ TEST_F(Utilities, ReloadReplacesThePhotoItemByAFreshCopyOfItsTemplate) {
 
 TEST_F(Utilities, MakeCopyGivesTheDestinationTheSpriteAndAFittedCollider) {
     auto* from = makeNode("From")->add<SpriteRenderer>();
-    from->sprite = Sprite::whole(tracer(300, 100));
+    from->setSprite(Sprite::whole(tracer(300, 100)));
     Node* to = makeNode("To");
     auto* dest = to->add<SpriteRenderer>();
     to->add<BoxCollider>()->size = {9, 9};
@@ -81,12 +81,12 @@ TEST_F(Utilities, TheCheckerboardCoversItsTargetWithSquareCells) {
     auto* shown = target->add<SpriteRenderer>();
     Node* n = makeNode("Checker", {0, 0, 0.5f});
     auto* own = n->add<SpriteRenderer>();
-    own->sprite = Sprite::whole(tracer(512, 512));
+    own->setSprite(Sprite::whole(tracer(512, 512)));
     n->add<Checkerboard>()->target = shown;
     step();
-    EXPECT_EQ(own->color.a, 0) << "hidden while the target shows nothing";
+    EXPECT_EQ(own->color->a, 0) << "hidden while the target shows nothing";
 
-    shown->sprite = Sprite::whole(tracer(400, 200));
+    shown->setSprite(Sprite::whole(tracer(400, 200)));
     step();
     const Bounds b = own->bounds();
     EXPECT_NEAR(b.size.x, 2.0f, 1e-4f);

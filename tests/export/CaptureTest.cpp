@@ -25,6 +25,9 @@ TEST(ClipGeometry, TakesTheTemplatesShareOfTheFrame) {
         {"centred at world y 2.5: 720 rows higher", {5.625f, 5, 0}, 2.5f, {1620, 1440, 0, 1440}},
         {"below the centre", {5.625f, 5, 0}, -1.25f, {1620, 1440, 0, 360}},
         {"half the width", {2.8125f, 10, 0}, 0, {810, 2880, 405, 0}},
+        // (2880 - 1438.5) / 2 = 720.75 truncates to 720, 0.3013 / 10 of 2880 = 86.77 rises to 87:
+        // rounding either (721, 87) or truncating both (720, 86) lands a row off.
+        {"a fractional margin and shift", {5.625f, 4.9948f, 0}, 0.3013f, {1620, 1438, 0, 807}},
     };
     for (const Case& c : cases) {
         ClipGeometry g = clipGeometry(1620, 2880, 10, 0.5625f, c.size, c.y);
@@ -33,6 +36,23 @@ TEST(ClipGeometry, TakesTheTemplatesShareOfTheFrame) {
         EXPECT_EQ(g.offsetX, c.expected.offsetX) << c.what;
         EXPECT_EQ(g.offsetY, c.expected.offsetY) << c.what;
     }
+}
+
+TEST_F(ExportFixture, TheClipReadsTheRowsItsOffsetNames) {
+    // A 162 x 288 frame of a 10-unit-high view whose every row carries its number in green. The
+    // template is 4.95 high at y 0.31: margin (288 - 142.56) / 2 = 72.72 truncates to 72, shift
+    // 0.031 x 288 = 8.93 rises to 9, so the clip starts at row 81 (80 or 82 if one were rounded).
+    Ref<Picture> frame = Picture::create(162, 288);
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 162; ++x)
+            frame->setPixel32(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255});
+    SpriteRenderer* templ = addSprite("Template", Picture::create(281, 495), {0, 0.31f, 0});
+    Ref<Picture> clip = exporting::clipFrame(*frame, 10, 0.5625f, *templ);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->height(), 142);
+    ASSERT_EQ(clip->width(), 80);
+    EXPECT_EQ(clip->getPixel32(0, 0), (Color32{40, 81, 7, 255}));
+    EXPECT_EQ(clip->getPixel32(79, 141), (Color32{119, 222, 7, 255}));
 }
 
 class CaptureTest : public ExportFixture {
@@ -144,7 +164,8 @@ TEST_F(CaptureTest, AConfirmationStillShowingIsNotInTheNextPicture) {
     Node* panel = toastNode->createChild("Panel");
     // A white panel right over the template's middle.
     panel->transform.setLocalPosition({0, 0, -1});
-    panel->add<SpriteRenderer>()->sprite = Sprite::whole(halves(100, 100, {255, 255, 255, 255}, {255, 255, 255, 255}));
+    panel->add<SpriteRenderer>()->setSprite(
+        Sprite::whole(halves(100, 100, {255, 255, 255, 255}, {255, 255, 255, 255})));
     auto* toast = toastNode->add<Toast>();
     toast->panel = panel;
     exporter->savedToast = toast;
@@ -204,7 +225,7 @@ TEST_F(CaptureTest, SharingOverwritesTheSharedFileAndOpensTheShareWithIt) {
     auto* exporter = addExporter(templ);
     step();
     exporter->writeImage();
-    templ->color = {0, 0, 0, 1};
+    templ->setColor({0, 0, 0, 1});
     step();
     exporter->writeImage();
 
@@ -251,7 +272,7 @@ TEST_F(CaptureTest, TheDeferredCaptureShowsTheClipOnItsDestinationAndCanRunAgain
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Log::clear();
-        destination->sprite = nullptr;
+        destination->setSprite(nullptr);
         catcher->catchImage();
         catcher->catchImage();
         EXPECT_EQ(Log::count("catch image"), 1u) << "one capture at a time";

@@ -30,7 +30,7 @@ protected:
         Node* n = makeNode(name, position);
         n->transform.setLocalScale({scale, scale, 1});
         auto* r = n->add<SpriteRenderer>();
-        r->sprite = Sprite::whole(picture);
+        r->setSprite(Sprite::whole(picture));
         return r;
     }
 

@@ -100,5 +100,56 @@ TEST_F(SaveProjectTest, ATurnedItemIsCompositedUprightAndPutBackAfterwards) {
     EXPECT_EQ(Resources::liveCount("Sprite"), 2u) << "the turned copy's sprite is gone";
 }
 
+TEST_F(SaveProjectTest, TurnedOrUprightTheItemLandsWhereTheScreenShowsItAtAnyPixelsPerUnit) {
+    // A 10 x 10 item in four quadrants, drawn 20 template pixels wide with its centre on template
+    // pixel (60, 40): upright it covers x 50..69 and y 30..49; a quarter turn counter-clockwise moves
+    // each quadrant one place round.
+    static constexpr Color32 kGreen{0, 255, 0, 255};
+    Ref<Picture> quads = Picture::create(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            quads->setPixel32(x, y, y < 5 ? (x < 5 ? kWhite : kBlack) : (x < 5 ? kGreen : kRed));
+    quads->apply();
+    struct Case {
+        float templatePpu, itemPpu;
+        float angle;
+        Color32 lowerLeft, lowerRight, upperLeft, upperRight;
+    };
+    const Case cases[] = {
+        {100, 100, 0, kWhite, kBlack, kGreen, kRed},  {200, 200, 0, kWhite, kBlack, kGreen, kRed},
+        {200, 100, 0, kWhite, kBlack, kGreen, kRed},  {100, 200, 0, kWhite, kBlack, kGreen, kRed},
+        {100, 100, 90, kGreen, kWhite, kRed, kBlack}, {200, 200, 90, kGreen, kWhite, kRed, kBlack},
+        {200, 100, 90, kGreen, kWhite, kRed, kBlack}, {100, 200, 90, kGreen, kWhite, kRed, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "template " << c.templatePpu << " ppu, item " << c.itemPpu << " ppu, "
+                                        << c.angle << " degrees");
+        Node* t = makeNode("Template200");
+        auto* templ = t->add<SpriteRenderer>();
+        templ->setSprite(
+            Sprite::create(halves(100, 100, kGrey, kGrey), Rect(0, 0, 100, 100), {0.5f, 0.5f}, c.templatePpu));
+        const float px = 1 / c.templatePpu;  // one template pixel in world units
+        Node* i = makeNode("Item200", {10 * px, -10 * px, -0.1f});
+        i->transform.setLocalScale({2 * c.itemPpu / c.templatePpu, 2 * c.itemPpu / c.templatePpu, 1});
+        i->transform.setLocalAngleZ(c.angle);
+        auto* shown = i->add<SpriteRenderer>();
+        shown->setSprite(Sprite::create(quads, Rect(0, 0, 10, 10), {0.5f, 0.5f}, c.itemPpu));
+        writer->backgroundImage = templ;
+        writer->itemImage = shown;
+        writer->save();
+        Ref<Picture> png = written();
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->getPixel32(54, 34), c.lowerLeft);
+        EXPECT_EQ(png->getPixel32(65, 34), c.lowerRight);
+        EXPECT_EQ(png->getPixel32(54, 45), c.upperLeft);
+        EXPECT_EQ(png->getPixel32(65, 45), c.upperRight);
+        for (auto [x, y] : {std::pair{47, 40}, {72, 40}, {60, 52}, {60, 27}})
+            EXPECT_EQ(png->getPixel32(x, y), kGrey) << "beside the item: " << x << "," << y;
+        t->destroy();
+        i->destroy();
+        step();
+    }
+}
+
 }  // namespace
 }  // namespace gz::test

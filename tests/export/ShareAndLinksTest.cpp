@@ -160,7 +160,7 @@ TEST_F(SendMailTest, TheAddressComesFromTheSettingsFileWhenItIsPlain) {
     }
 }
 
-TEST_F(ExportFixture, OpenUrlPicksThePlatformsLinkAndOnlyOpensWebAndMailLinks) {
+TEST_F(ExportFixture, OpenUrlPicksThePlatformsLinkAndOnlyOpensWebMailAndStoreLinks) {
     auto* button = makeNode("Link")->add<ButtonOpenUrl>();
     button->androidUrl = "https://gramzel.app/android";
     button->iosUrl = "https://gramzel.app/ios";
@@ -171,6 +171,17 @@ TEST_F(ExportFixture, OpenUrlPicksThePlatformsLinkAndOnlyOpensWebAndMailLinks) {
     };
     for (Case c : {Case{Platform::IOS, "https://gramzel.app/ios"}, Case{Platform::Android, "https://gramzel.app/android"},
                    Case{Platform::Desktop, "https://gramzel.app/android"}}) {
+        Services::current().app->setPlatform(c.platform);
+        urls->opened.clear();
+        button->open();
+        ASSERT_EQ(urls->opened.size(), 1u);
+        EXPECT_EQ(urls->opened[0], c.opened);
+    }
+    // The store links a scene gives for the two phones.
+    button->androidUrl = "market://details?id=app.gramzel";
+    button->iosUrl = "itms-apps://itunes.example.org/app/id123";
+    for (Case c : {Case{Platform::IOS, "itms-apps://itunes.example.org/app/id123"},
+                   Case{Platform::Android, "market://details?id=app.gramzel"}}) {
         Services::current().app->setPlatform(c.platform);
         urls->opened.clear();
         button->open();

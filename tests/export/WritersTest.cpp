@@ -1,6 +1,7 @@
 // The writers that produce PNG files without the gallery: a turned sprite, the camera at ten times
 // its size, a sprite's picture.
 #include <filesystem>
+#include <fstream>
 
 #include "export/ExportFixture.h"
 #include "export/SaveImageMenu.h"
@@ -17,7 +18,7 @@ protected:
     // Writes `picture` turned by `angle` through WriteSpriteToPng and decodes what it wrote.
     Ref<Picture> turned(Ref<Picture> picture, float angle, Color marker = {0, 0, 0, 1}) {
         Node* n = makeNode("Sprite");
-        n->add<SpriteRenderer>()->sprite = Sprite::whole(picture);
+        n->add<SpriteRenderer>()->setSprite(Sprite::whole(picture));
         auto* writer = n->add<WriteSpriteToPng>();
         writer->rotate = angle;
         writer->backgroundColor = marker;
@@ -85,6 +86,33 @@ TEST_F(WritersTest, TheCameraWriterRendersAtTenTimesTheScreen) {
     EXPECT_EQ(png->getPixel32(270, 480), Color32(255, 0, 0));
     EXPECT_EQ(png->getPixel32(5, 5), Color32(0, 0, 255));
     EXPECT_EQ(Camera::main()->targetTexture, nullptr);
+}
+
+TEST_F(WritersTest, AFullHdScreenIsRenderedAtTheLargestScaleUnderTheCapAndSaysSo) {
+    // 1080 x 1920 at ten times would be 207 megapixels; the cap of 64 allows about 5.56 times.
+    screenWidth = 1080;
+    screenHeight = 1920;
+    relaunch();
+    addCamera(5)->background = {0, 0, 1, 1};
+    addSprite("Red", halves(100, 100, {255, 0, 0, 255}, {255, 0, 0, 255}), {0, 0, 0});
+    auto* writer = makeNode("Writer")->add<WriteTextToFile>();
+    step();
+    writer->saveToFile();
+    // The size from the PNG header: decoding 64 megapixels would tell nothing more.
+    std::ifstream in(texturePng(), std::ios::binary);
+    unsigned char header[24] = {};
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(header), sizeof header));
+    auto be32 = [&](int at) {
+        return (int64_t{header[at]} << 24) | (int64_t{header[at + 1]} << 16) | (int64_t{header[at + 2]} << 8) |
+               header[at + 3];
+    };
+    const int64_t w = be32(16), h = be32(20);
+    EXPECT_LE(w * h, WriteTextToFile::kMaxPixels);
+    EXPECT_GT(w * h, WriteTextToFile::kMaxPixels * 99 / 100) << "the largest scale that fits, not a smaller one";
+    EXPECT_NEAR(static_cast<double>(w) / 1080, 5.556, 0.001);
+    EXPECT_NEAR(static_cast<double>(h) / 1920, 5.556, 0.001);
+    EXPECT_TRUE(Log::contains("Rendering the text picture at 5.55")) << "the log says the scale it used";
+    EXPECT_TRUE(Log::contains("not 10: the frame would not fit in memory"));
 }
 
 TEST_F(WritersTest, SaveImageWritesTheShownPictureUnderItsName) {

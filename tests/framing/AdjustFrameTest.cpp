@@ -1,4 +1,6 @@
 #include "FramingFixture.h"
+#include "cutout/CropPolygon.h"
+#include "export/FrameClip.h"
 #include "platform/core/Log.h"
 #include "platform/input/BoxCollider.h"
 #include "toolkit/VelMenuItem.h"
@@ -42,12 +44,16 @@ TEST_F(AdjustFrameTest, IdsPickTheirRatioInTheNextFrameAndUnknownIdsChangeNothin
     SpriteRenderer* photo = makePhoto(1000, 1000, 10);
     AdjustFrame* frame = makeFrame(photo);
     step();
-    for (const AdjustRatio& r : adjustRatios()) {
+    for (const PromisedRatio& r : kPromisedRatios) {
         frame->setSelectedById(r.id);
         EXPECT_EQ(frame->getAdjustType(), r.type) << r.id;
+        EXPECT_EQ(static_cast<int>(frame->getAdjustType()), &r - kPromisedRatios) << r.id << ": its number";
         step();
-        EXPECT_EQ(frame->getAdjust(), r.adjust) << r.id;
+        EXPECT_EQ(frame->getAdjust(), Vec2(r.ax, r.ay)) << r.id;
     }
+    // The menu lists the same nine in the same order.
+    ASSERT_EQ(adjustRatios().size(), 9u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_STREQ(adjustRatios()[i].id, kPromisedRatios[i].id) << i;
     frame->setSelectedById("4:3");
     for (const char* unknown : {"", "4x3", "4:3 ", "16:10", "a4t3", "Frame"}) {
         frame->setSelectedById(unknown);
@@ -125,6 +131,41 @@ TEST_F(AdjustFrameTest, SwitchingFrom16To9To9To16RefitsTheOutlineThePhotoAndTheV
     EXPECT_FLOAT_EQ(size(photo).x, 12.8f);
 }
 
+TEST_F(AdjustFrameTest, ADragThatOpensAGapOnAnySideSnapsThatEdgeBackToTheFrame) {
+    // A 10 x 10 photo under the 7.2 frame, dragged 2 units each way: the trailing edge would end
+    // 0.6 inside the frame, so the photo stops with that edge on the frame's edge.
+    struct Case {
+        const char* gap;
+        Vec2 move;
+        Vec2 snapped;
+    };
+    const Case cases[] = {
+        {"left", {2, 0}, {1.4f, 0}},
+        {"right", {-2, 0}, {-1.4f, 0}},
+        {"bottom", {0, 2}, {0, 1.4f}},
+        {"top", {0, -2}, {0, -1.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        SpriteRenderer* photo = makePhoto(1000, 1000, 10);
+        photo->node()->add<BoxCollider>();
+        AdjustFrame* frame = makeFrame(photo);
+        frame->drag = photo->node()->add<Drag>();
+        step();
+        shell->press(screen({0, 0}));
+        step();
+        shell->moveTo(screen(c.move));
+        step();
+        EXPECT_NEAR(at(photo).x, c.snapped.x, 1e-4f);
+        EXPECT_NEAR(at(photo).y, c.snapped.y, 1e-4f);
+        shell->release(screen(c.move));
+        step();
+        photo->node()->destroy();
+        frame->node()->destroy();
+        step();
+    }
+}
+
 TEST_F(AdjustFrameTest, ADragPastTheFrameEdgeSnapsBackAndTheFingerContinuesFromThere) {
     SpriteRenderer* photo = makePhoto(1000, 1000, 10);
     photo->node()->add<BoxCollider>();
@@ -188,9 +229,32 @@ TEST_F(AdjustFrameTest, CropReadsPastTheRightAndTopEdgeRepeatTheLastColumnAndRow
     EXPECT_EQ(crop->getPixel32(99, 99), picture->getPixel32(99, 99));
 }
 
+TEST_F(AdjustFrameTest, TheCropTheCutAndTheClipReadAOneChannelPictureAlike) {
+    // A one-channel picture reads as white with its alpha wherever it is copied: the crop keeps the
+    // white (it has no alpha), the cut keeps white and the alpha, the clip keeps the white.
+    Ref<Picture> mask = Picture::create(100, 100, PixelFormat::A8, false);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) mask->setPixel32(x, y, {0, 0, 0, static_cast<uint8_t>(2 * x + y)});
+    mask->apply();
+    AdjustFrame* frame = makeFrame(makePhoto(mask, 7.2f));
+    frame->cropAndSetToDestination();
+    ASSERT_EQ(crops.size(), 1u);
+    ASSERT_EQ(crops[0]->width(), 100);
+    for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {40, 70}, {99, 99}})
+        EXPECT_EQ(crops[0]->getPixel32(x, y), Color32(255, 255, 255, 255)) << "crop " << x << "," << y;
+
+    Ref<Picture> cut = CropPolygon::cut(*mask, 0.5f, 0.5f, 0.25f, 0.25f);
+    EXPECT_EQ(cut->getPixel32(10, 20), Color32(255, 255, 255, static_cast<uint8_t>(2 * 35 + 45)));
+
+    SpriteRenderer* templ = makePhoto(Picture::create(281, 495), 2.81f);
+    Ref<Picture> clip = exporting::clipFrame(*mask, 10, 1, *templ);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->getPixel32(0, 0), Color32(255, 255, 255, 255));
+}
+
 TEST_F(AdjustFrameTest, WithoutAPhotoNeitherTheFrameRulesNorTheCropDoAnything) {
     SpriteRenderer* empty = makePhoto(100, 100, 1);
-    empty->sprite = nullptr;
+    empty->setSprite(nullptr);
     AdjustFrame* frame = makeFrame(empty, AdjustType::a16t9);
     AdjustFrame* orphan = makeFrame(nullptr, AdjustType::a16t9);
     step();

@@ -14,8 +14,8 @@ protected:
     SpriteRenderer* sprite(float w, float h, float ppu = 100) {
         Ref<Picture> p = Picture::create(static_cast<int>(w * ppu), static_cast<int>(h * ppu));
         auto* r = makeNode("Sprite")->add<SpriteRenderer>();
-        r->sprite = Sprite::create(p, Rect(0, 0, static_cast<float>(p->width()), static_cast<float>(p->height())),
-                                   {0.5f, 0.5f}, ppu);
+        r->setSprite(Sprite::create(p, Rect(0, 0, static_cast<float>(p->width()), static_cast<float>(p->height())),
+                                    {0.5f, 0.5f}, ppu));
         return r;
     }
     static float scaleOf(SpriteRenderer* r) { return r->transform().localScale().x; }
@@ -98,7 +98,7 @@ TEST_F(FitToViewTest, ScalersWithUpdatesRefitEveryFrameAndWithoutASpriteDoNothin
     EXPECT_FLOAT_EQ(size(q).x, 5.625f);
 
     SpriteRenderer* none = sprite(4, 2);
-    none->sprite = nullptr;
+    none->setSprite(nullptr);
     none->transform().setLocalScale({0.7f, 0.7f, 1});
     none->node()->add<MainViewScaleAndCenterImage>();
     none->node()->add<ScaleProportionallyImageToScreen>();

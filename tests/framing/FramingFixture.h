@@ -12,6 +12,20 @@
 
 namespace gz::test {
 
+// The nine ratios as the framing screen promises them, menu order: id, value, relative half extents.
+struct PromisedRatio {
+    const char* id;
+    AdjustType type;
+    float ax, ay;
+};
+inline const PromisedRatio kPromisedRatios[9] = {
+    {"16:9", AdjustType::a16t9, 1, 0.5625f}, {"3:2", AdjustType::a3t2, 1, 0.6666667f},
+    {"4:3", AdjustType::a4t3, 1, 0.75f},     {"5:4", AdjustType::a5t4, 1, 0.8f},
+    {"1:1", AdjustType::a1t1, 1, 1},         {"4:5", AdjustType::a4t5, 0.8f, 1},
+    {"3:4", AdjustType::a3t4, 0.75f, 1},     {"2:3", AdjustType::a2t3, 0.6666667f, 1},
+    {"9:16", AdjustType::a9t16, 0.5625f, 1},
+};
+
 class FramingFixture : public EngineFixture {
 protected:
     void SetUp() override {
@@ -23,7 +37,7 @@ protected:
     SpriteRenderer* makePhoto(const Ref<Picture>& picture, float worldWidth, const Vec3& at = {}) {
         Node* n = makeNode("Photo", at);
         auto* r = n->add<SpriteRenderer>();
-        r->sprite = Sprite::whole(picture);
+        r->setSprite(Sprite::whole(picture));
         const float k = worldWidth / (static_cast<float>(picture->width()) / 100.0f);
         n->transform.setLocalScale({k, k, 1});
         return r;

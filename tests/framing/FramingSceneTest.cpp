@@ -1,6 +1,7 @@
 #include "FramingFixture.h"
 #include "platform/io/Assets.h"
 #include "store/Manager.h"
+#include "support/Found.h"
 #include "toolkit/VelMenuItem.h"
 
 namespace gz::test {
@@ -16,9 +17,10 @@ protected:
         loadScene("Framing");
         step(2);
     }
-    Node* find(const std::string& path) { return scene().find(path); }
-    SpriteRenderer* photo() { return find("Photo")->get<SpriteRenderer>(); }
-    AdjustFrame* frame() { return find("Frame")->get<AdjustFrame>(); }
+    // A miss fails the test with the path (see support/Found.h).
+    Node* find(const std::string& path) { return &found(scene().find(path), "node \"" + path + "\""); }
+    SpriteRenderer* photo() { return &found(find("Photo")->get<SpriteRenderer>(), "the photo's renderer"); }
+    AdjustFrame* frame() { return &found(find("Frame")->get<AdjustFrame>(), "the AdjustFrame"); }
     void tapNode(const std::string& path) { shell->tapWorld(find(path)->transform.position().xy()); }
     // The hints of a first visit close on any tap.
     void closeHints() {

@@ -15,7 +15,7 @@ TEST_F(SetAdjustTextureToRendererTest, ShowsTheFramedPictureOnceItIsStoredAndKee
     Node* n = makeNode("Framed");
     auto* renderer = n->add<SpriteRenderer>();
     Ref<Sprite> placeholder = Sprite::whole(Picture::create(2, 2));
-    renderer->sprite = placeholder;
+    renderer->setSprite(placeholder);
     n->add<SetAdjustTextureToRenderer>()->sharedManager = facade;
     step(2);
     EXPECT_EQ(renderer->sprite, placeholder) << "an empty slot leaves the sprite";

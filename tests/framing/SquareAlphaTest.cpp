@@ -18,18 +18,20 @@ protected:
     }
     Ref<Picture> picture() const { return veil->getRenderer()->sprite->picture(); }
 
-    // The window rule pixel by pixel, as the veil defines it.
-    std::vector<uint8_t> expectedAlpha(const Vec2& adjust) const {
-        const Ref<Picture> p = picture();
-        const int wp = p->width(), hp = p->height();
+    // The window rule pixel by pixel on the 540 x 960 screen of 10 x 5.625 visible units: the frame's
+    // half size 2.2 is 2.2 / 5.625 of the width in pixels, and the window's centre sits 0.8 / 10 of
+    // the height above the middle (the frame node's y), in single precision.
+    std::vector<uint8_t> expectedAlpha(float ax, float ay, float total, float square) const {
+        const int wp = 540, hp = 960;
         const int cx = wp / 2;
-        const float cy = veil->yPercent * static_cast<float>(hp) + static_cast<float>(hp / 2);
-        const float hw = veil->crop.x * adjust.x, hh = veil->crop.x * adjust.y;
+        const float crop = 2.2f / 5.625f * 540.0f;
+        const float cy = 0.8f / 10.0f * static_cast<float>(hp) + static_cast<float>(hp / 2);
+        const float hw = crop * ax, hh = crop * ay;
         std::vector<uint8_t> a(static_cast<size_t>(wp) * hp);
         for (int j = 0; j < hp; ++j)
             for (int k = 0; k < wp; ++k) {
                 const bool inside = cx - hw <= k && k <= cx + hw && cy - hh <= j && j <= cy + hh;
-                a[static_cast<size_t>(j) * wp + k] = toByte(inside ? veil->squareOpacity : veil->totalOpacity);
+                a[static_cast<size_t>(j) * wp + k] = toByte(inside ? square : total);
             }
         return a;
     }
@@ -52,10 +54,10 @@ TEST_F(SquareAlphaTest, TheVeilSpansTheScreenAndItsWindowMatchesThePixelRuleForE
     EXPECT_EQ(p->height(), 960);
     EXPECT_FLOAT_EQ(veil->getRenderer()->bounds().size.x, 5.625f) << "as wide as the visible area";
     EXPECT_FLOAT_EQ(veil->yPercent, 0.08f);
-    for (const AdjustRatio& r : adjustRatios()) {
+    for (const PromisedRatio& r : kPromisedRatios) {
         frame->setSelectedById(r.id);
         step();
-        EXPECT_EQ(alpha(), expectedAlpha(r.adjust)) << r.id;
+        EXPECT_EQ(alpha(), expectedAlpha(r.ax, r.ay, 0.66f, 0.1f)) << r.id;
     }
     // Spot checks of the 1:1 window, s = 2.2 units = 211.2 pixels each way from (270, 556.8).
     frame->setSelectedById("1:1");

@@ -2,13 +2,17 @@
 #include "store/LanguageManager.h"
 #include "store/SharedManager.h"
 #include "store/StoreFixture.h"
+#include "support/Found.h"
 
 namespace gz::test {
 
 class Language : public StoreFixture {
 protected:
-    bool shows(const char* path) { return scene().find(path)->activeSelf(); }
-    LanguageManager& switchOn(const char* node) { return *scene().find(node)->get<LanguageManager>(); }
+    Node& node(const std::string& path) { return found(scene().find(path), "node \"" + path + "\""); }
+    bool shows(const char* path) { return node(path).activeSelf(); }
+    LanguageManager& switchOn(const char* path) {
+        return found(node(path).get<LanguageManager>(), std::string("a LanguageManager on \"") + path + "\"");
+    }
 };
 
 TEST_F(Language, EveryScenesSwitchesShowTheSystemLanguageFromTheirFirstFrame) {

@@ -167,7 +167,7 @@ TEST_F(Store, AStickerFromAMenuEntryTakesItsNodeNameAndSprite) {
     Manager& m = store();
     Node* node = makeNode("heart_01_1");
     Ref<Picture> texture = picture();
-    node->add<SpriteRenderer>()->sprite = Sprite::whole(texture);
+    node->add<SpriteRenderer>()->setSprite(Sprite::whole(texture));
     auto* entry = node->add<VelMenuItem>();
     EXPECT_FALSE(m.addStickerItem(static_cast<VelMenuItem*>(nullptr)));
     EXPECT_EQ(m.stickerCounter, 0);

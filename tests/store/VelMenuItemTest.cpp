@@ -26,7 +26,7 @@ protected:
         normal = Sprite::whole(picture());
         chosen = Sprite::whole(picture());
         other = Sprite::whole(picture());
-        renderer->sprite = normal;
+        renderer->setSprite(normal);
     }
     CountingMenu* menu = nullptr;
     SpriteRenderer* renderer = nullptr;
@@ -38,7 +38,7 @@ TEST_F(MenuItem, WithoutASelectedSpriteTheEntryKeepsWhateverItIsGiven) {
     item->menuBase = Ref<Component>(menu);
     step();
     item->selected = true;
-    renderer->sprite = other;
+    renderer->setSprite(other);
     step();
     EXPECT_EQ(renderer->sprite, other);
     item->selected = false;
@@ -59,7 +59,7 @@ TEST_F(MenuItem, SelectionSwapsTheSpriteAndBringsTheFormerOneBack) {
 }
 
 TEST_F(MenuItem, AMenuEntryThatHadNoPictureShowsNoneAgainAfterUnselect) {
-    renderer->sprite = nullptr;
+    renderer->setSprite(nullptr);
     item->menuBase = Ref<Component>(menu);
     item->selectedSprite = chosen;
     step();
@@ -85,7 +85,7 @@ TEST_F(MenuItem, OnlyAPictureChangeByOtherCodeReLaysOutTheMenu) {
     step(2);
     EXPECT_EQ(menu->layouts, 1) << "the entry's own swaps";
 
-    renderer->sprite = other;
+    renderer->setSprite(other);
     step(3);
     EXPECT_EQ(menu->layouts, 2);
     item->selected = true;

@@ -188,7 +188,7 @@ TEST_F(ActionTest, StartOnEnableRunsEachTimeTheManagerIsActivated) {
 TEST_F(ActionTest, OpacityWritesWhiteAndDestroyOnEndRemovesTheNode) {
     Node* fade = makeNode("Fade");
     auto* r = fade->add<SpriteRenderer>();
-    r->color = {1, 0, 0, 1};
+    r->setColor({1, 0, 0, 1});
     auto* opacity = fade->add<VelActionOpacitySprite>();
     opacity->duration = 0.25f;
     opacity->opacity = 0;

@@ -34,7 +34,7 @@ TEST_F(ButtonTest, VelButtonClicksOnlyWhenReleasedOverIt) {
         SCOPED_TRACE(c.name);
         Node* n = makeNode(c.name, {0, 0, 0});
         n->transform.setLocalScale({2, 2, 1});
-        n->add<SpriteRenderer>()->sprite = block({0.5f, 0.5f});  // 1 x 1 on screen
+        n->add<SpriteRenderer>()->setSprite(block({0.5f, 0.5f}));  // 1 x 1 on screen
         auto* button = n->add<VelButton>();
         button->isEnabled = c.enabled;
         int clicks = 0;
@@ -62,7 +62,7 @@ TEST_F(ButtonTest, VelButtonClicksOnlyWhenReleasedOverIt) {
 
 TEST_F(ButtonTest, VelButtonScaleFollowsThePointerWhileHeld) {
     Node* n = makeNode("Grow");
-    n->add<SpriteRenderer>()->sprite = block({1, 1});
+    n->add<SpriteRenderer>()->setSprite(block({1, 1}));
     n->add<VelButton>()->selectedScale = {1.5f, 1.25f};
     step();
     press(kOn);
@@ -80,12 +80,12 @@ TEST_F(ButtonTest, VelButtonScaleFollowsThePointerWhileHeld) {
 
 TEST_F(ButtonTest, DisabledLookCoversTheSubtreeAndResetsTints) {
     Node* n = makeNode("Dim");
-    n->add<SpriteRenderer>()->sprite = block({1, 1});
+    n->add<SpriteRenderer>()->setSprite(block({1, 1}));
     auto* button = n->add<VelButton>();
     Node* icon = n->createChild("Icon");
     auto* iconRenderer = icon->add<SpriteRenderer>();
-    iconRenderer->sprite = block({0.5f, 0.5f});
-    iconRenderer->color = {1, 0, 0, 1};
+    iconRenderer->setSprite(block({0.5f, 0.5f}));
+    iconRenderer->setColor({1, 0, 0, 1});
     Node* caption = icon->createChild("Caption");
     auto* label = caption->add<TextLabel>();
     label->text = "Go";
@@ -111,7 +111,7 @@ TEST_F(ButtonTest, DisabledLookCoversTheSubtreeAndResetsTints) {
     EXPECT_EQ(n->transform.localScale(), Vec3(1, 1, 1));
 
     // Steady state: nothing is rewritten, so a tint set now stays.
-    iconRenderer->color = {0, 1, 0, 0.5f};
+    iconRenderer->setColor({0, 1, 0, 0.5f});
     step();
     EXPECT_EQ(iconRenderer->color, Color(0, 1, 0, 0.5f));
 
@@ -126,11 +126,11 @@ TEST_F(ButtonTest, VelButtonRefitsItsColliderWhenTheSpriteChanges) {
     for (bool byUser : {false, true}) {
         SCOPED_TRACE(byUser ? "collider by user" : "collider by button");
         Node* n = makeNode("Refit");
-        n->add<SpriteRenderer>()->sprite = block({1, 1});
+        n->add<SpriteRenderer>()->setSprite(block({1, 1}));
         if (byUser) n->add<BoxCollider>()->size = {3, 3};
         n->add<VelButton>()->colliderByUser = byUser;
         step();
-        n->get<SpriteRenderer>()->sprite = block({2, 0.5f});
+        n->get<SpriteRenderer>()->setSprite(block({2, 0.5f}));
         step();
         ASSERT_NE(n->get<BoxCollider>(), nullptr);
         EXPECT_EQ(n->getAll<BoxCollider>().size(), 1u);

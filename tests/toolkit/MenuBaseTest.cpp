@@ -245,7 +245,7 @@ TEST_F(MenuBase, GetItemsOrderSkipsInactiveAndIsNoneBeforeTheFirstUpkeep) {
     menuNode->add<BoxCollider>()->size = {4, 3};
     Node* container = menuNode->createChild("Container");
     for (const char* name : {"A", "B", "C"})
-        container->createChild(name)->add<SpriteRenderer>()->sprite = block({1, 1});
+        container->createChild(name)->add<SpriteRenderer>()->setSprite(block({1, 1}));
     container->child(0)->createChild("Nested")->add<VelMenuItem>();
     container->child(1)->transform.setLocalPosition({1.5f, 0, 0});
     container->child(1)->setActive(false);
@@ -300,7 +300,7 @@ TEST_F(MenuBase, BuildsContainerDragAndRelayAndReplacesRelaySlots) {
 TEST_F(MenuBase, NewChildrenAreBoundWhenTheCountChanges) {
     VelMenuHorizontal* m = row();
     Node* extra = m->getContainer()->createChild("Late");
-    extra->add<SpriteRenderer>()->sprite = block({1, 1});
+    extra->add<SpriteRenderer>()->setSprite(block({1, 1}));
     step();
     ASSERT_NE(extra->get<VelMenuItem>(), nullptr);
     EXPECT_EQ(extra->get<VelMenuItem>()->menuBase.get(), m);

@@ -38,7 +38,7 @@ protected:
         Node* container = menu->createChild("Container");
         for (size_t i = 0; i < itemSizes.size(); ++i) {
             Node* item = container->createChild("Item" + std::to_string(i));
-            item->add<SpriteRenderer>()->sprite = block(itemSizes[i]);
+            item->add<SpriteRenderer>()->setSprite(block(itemSizes[i]));
         }
         return menu->add<M>();
     }

@@ -230,7 +230,7 @@ TEST_F(MenuLayout, NewItemPictureRelaysOutTheMenu) {
     auto* r = makeMenu<VelMenuHorizontal>({4, 1}, units(2));
     step();
     EXPECT_EQ(localXY(item(r, 1)), Vec2(-0.5f, 0));
-    item(r, 0)->get<SpriteRenderer>()->sprite = block({2, 1});
+    item(r, 0)->get<SpriteRenderer>()->setSprite(block({2, 1}));
     step();
     EXPECT_EQ(localXY(item(r, 0)), Vec2(-1, 0));
     EXPECT_EQ(localXY(item(r, 1)), Vec2(0.5f, 0));
@@ -254,7 +254,7 @@ TEST_F(MenuLayout, PicturesChangingInOneFrameLayTheMenuOutOnce) {
     auto* r = makeMenu<CountingRow>({4, 1}, units(n));
     step();
     r->layouts = 0;
-    for (size_t i = 0; i < n; ++i) item(r, i)->get<SpriteRenderer>()->sprite = block({2, 1});
+    for (size_t i = 0; i < n; ++i) item(r, i)->get<SpriteRenderer>()->setSprite(block({2, 1}));
     step();
     EXPECT_EQ(r->layouts, 1);
     std::vector<Vec2> got;

@@ -12,7 +12,7 @@ protected:
         n->add<BoxCollider>()->size = {width, 1};
         Node* container = n->createChild("Container");
         for (int i = 0; i < 3; ++i)
-            container->createChild("Item" + std::to_string(i))->add<SpriteRenderer>()->sprite = block({1, 1});
+            container->createChild("Item" + std::to_string(i))->add<SpriteRenderer>()->setSprite(block({1, 1}));
         auto* m = n->add<VelMenu>();
         m->padding = 0.5f;
         m->scrolled = true;
@@ -103,7 +103,7 @@ TEST_F(MenuScrolling, TapNeedsShortTravelUnlessScrollingIsOff) {
 TEST_F(MenuScrolling, ItemThatLosesItsPictureDropsOutAndTheRowCloses) {
     VelMenu* m = row(4);
     Node* container = m->getContainer();
-    container->child(1)->get<SpriteRenderer>()->sprite = nullptr;
+    container->child(1)->get<SpriteRenderer>()->setSprite(nullptr);
     step(2);
     ASSERT_EQ(m->getItems().size(), 2u);
     EXPECT_EQ(m->getItems()[1].get(), container->child(2));
@@ -116,7 +116,7 @@ TEST_F(MenuScrolling, ColumnStartsBelowTheTopEdge) {
     n->add<BoxCollider>()->size = {1, 4};
     Node* container = n->createChild("Container");
     for (int i = 0; i < 2; ++i)
-        container->createChild("I" + std::to_string(i))->add<SpriteRenderer>()->sprite = block({1, 1});
+        container->createChild("I" + std::to_string(i))->add<SpriteRenderer>()->setSprite(block({1, 1}));
     auto* m = n->add<VelMenu>();
     m->menuType = VelMenu::MenuType::Vertical;
     m->paddingType = VelMenu::MenuItemPaddingType::OnlyPaddingValue;

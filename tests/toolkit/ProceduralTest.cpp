@@ -160,7 +160,7 @@ TEST_F(ProceduralTest, SpriteInstanceMirrorsTheSource) {
     copy->add<VelSpriteInstance>()->source = src->get<SpriteRenderer>();
     step();
     EXPECT_EQ(copy->get<SpriteRenderer>()->sprite, src->get<SpriteRenderer>()->sprite);
-    src->get<SpriteRenderer>()->sprite = block({2, 2});
+    src->get<SpriteRenderer>()->setSprite(block({2, 2}));
     step();
     EXPECT_EQ(copy->get<SpriteRenderer>()->sprite, src->get<SpriteRenderer>()->sprite);
 }

@@ -13,7 +13,7 @@ class SliderTest : public WidgetFixture {
 protected:
     VelSlider* makeSlider(float percent, float max = 1) {
         Node* n = makeNode("Slider", {0, 0, 0});
-        n->add<SpriteRenderer>()->sprite = block({4, 0.5f});
+        n->add<SpriteRenderer>()->setSprite(block({4, 0.5f}));
         n->add<BoxCollider>()->size = {6, 1};
         auto* s = n->add<VelSlider>();
         s->handle = block({0.2f, 0.2f});

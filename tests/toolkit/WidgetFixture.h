@@ -59,7 +59,7 @@ protected:
     // A node showing a block of `size`, with a box collider fitted to it.
     Node* makeBlock(const std::string& name, Vec3 position, Vec2 size = {1, 1}) {
         Node* n = makeNode(name, position);
-        n->add<SpriteRenderer>()->sprite = block(size);
+        n->add<SpriteRenderer>()->setSprite(block(size));
         n->add<BoxCollider>();
         return n;
     }

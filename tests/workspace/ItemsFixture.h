@@ -6,6 +6,7 @@
 
 #include "platform/render/SpriteRenderer.h"
 #include "store/StoreFixture.h"
+#include "support/Found.h"
 #include "toolkit/VelMenuBase.h"
 #include "toolkit/VelSlider.h"
 #include "workspace/ItemContainer.h"
@@ -29,27 +30,36 @@ protected:
         return store().addStickerItem(textureName, Sprite::whole(p), p, colourMarker);
     }
 
-    ItemContainer& container() { return *scene().find("Items")->get<ItemContainer>(); }
-    Node* item(const std::string& name) { return scene().find("Items")->findChild(name); }
-    StickerItem& sticker(const std::string& name) { return *item(name)->get<StickerItem>(); }
-    TextItem& text(const std::string& name) { return *item(name)->get<TextItem>(); }
-    SpriteRenderer& renderer(const std::string& name) { return *item(name)->get<SpriteRenderer>(); }
+    // A miss fails the test with what was missing (see support/Found.h); item() may find nothing.
+    Node& items() { return found(scene().find("Items"), "the item container node \"Items\""); }
+    ItemContainer& container() { return found(items().get<ItemContainer>(), "the ItemContainer on \"Items\""); }
+    Node* item(const std::string& name) { return items().findChild(name); }
+    Node& itemNode(const std::string& name) { return found(item(name), "item \"" + name + "\""); }
+    StickerItem& sticker(const std::string& name) {
+        return found(itemNode(name).get<StickerItem>(), "a StickerItem on \"" + name + "\"");
+    }
+    TextItem& text(const std::string& name) {
+        return found(itemNode(name).get<TextItem>(), "a TextItem on \"" + name + "\"");
+    }
+    SpriteRenderer& renderer(const std::string& name) {
+        return found(itemNode(name).get<SpriteRenderer>(), "a SpriteRenderer on \"" + name + "\"");
+    }
+    Node& node(const std::string& path) { return found(scene().find(path), "node \"" + path + "\""); }
 
     // Opens a sub-panel as its action entry would, and selects one of its entries.
     void pick(const std::string& panel, const std::string& id) {
-        Node* sub = scene().find("SubMenu");
-        sub->setActive(true);
-        Node* p = sub->findChild(panel);
-        p->setActive(true);
+        node("SubMenu").setActive(true);
+        Node& p = node("SubMenu/" + panel);
+        p.setActive(true);
         step();
-        p->get<VelMenuBase>()->selectItemById(id);
+        found(p.get<VelMenuBase>(), "a menu on panel \"" + panel + "\"").selectItemById(id);
         step();
     }
     void setSlider(float percent) {
-        Node* sub = scene().find("SubMenu");
-        sub->setActive(true);
-        sub->findChild("Opacity")->setActive(true);
-        sub->findChild("Opacity")->get<VelSlider>()->setPercent(percent);
+        node("SubMenu").setActive(true);
+        Node& opacity = node("SubMenu/Opacity");
+        opacity.setActive(true);
+        found(opacity.get<VelSlider>(), "the opacity slider").setPercent(percent);
         step();
     }
     // Leaves through the save wiring and comes back.
@@ -59,9 +69,10 @@ protected:
     }
     // The centre colour of a swatch entry's picture.
     Color swatch(const std::string& id) {
-        Node* e = scene().find("SubMenu/Color/Container/" + id);
-        const Ref<Picture>& p = e->get<SpriteRenderer>()->sprite->picture();
-        return p->getPixel(p->width() / 2, p->height() / 2);
+        SpriteRenderer& r =
+            found(node("SubMenu/Color/Container/" + id).get<SpriteRenderer>(), "the swatch \"" + id + "\"");
+        const Picture& p = found(r.sprite ? r.sprite->picture().get() : nullptr, "the picture of " + id);
+        return p.getPixel(p.width() / 2, p.height() / 2);
     }
 };
 

@@ -18,7 +18,7 @@ protected:
         p->setPixels32(px);
         p->apply();
         photoNode = makeNode("Photo");
-        photoNode->add<SpriteRenderer>()->sprite = Sprite::whole(p);
+        photoNode->add<SpriteRenderer>()->setSprite(Sprite::whole(p));
         for (const char* name : {"Rotate", "Scale"})
             photoNode->createChild(name)->add<BoxCollider>()->size = {0.4f, 0.4f};
         photo = photoNode->add<PhotoItem>();
@@ -101,7 +101,7 @@ TEST_F(FreePhoto, WithoutBasePixelsTheFadeIsRefusedRatherThanGuessed) {
     EXPECT_TRUE(Log::contains("basePixels do not match"));
 }
 
-TEST_F(FreePhoto, TheOutlineKeepsTheUnscaledSizeInThePhotosFrameAndTheButtonsSitOutsideItsCorners) {
+TEST_F(FreePhoto, TheOutlineKeepsTheUnscaledSizeInThePhotosFrame) {
     photoNode->transform.setLocalScale({2, 2, 1});
     photoNode->transform.setLocalAngleZ(30);
     step();
@@ -109,10 +109,31 @@ TEST_F(FreePhoto, TheOutlineKeepsTheUnscaledSizeInThePhotosFrameAndTheButtonsSit
     const Vec3 expected[5] = {
         {-1, 0.5f, -0.3f}, {1, 0.5f, -0.3f}, {1, -0.5f, -0.3f}, {-1, -0.5f, -0.3f}, {-1, 0.5f, -0.3f}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(o[i], expected[i]) << i;
-    // Collider 2 x 1, button colliders 0.4: just outside the top-right and bottom-right corners.
-    EXPECT_EQ(photo->rotateButton->transform.localPosition(), Vec3(1.2f, 0.7f, 0));
-    EXPECT_EQ(photo->scaleButton->transform.localPosition(), Vec3(1.2f, -0.7f, 0));
-    EXPECT_NEAR(photo->scaleButton->transform.lossyScale().x, 1, 1e-4f);
+}
+
+TEST_F(FreePhoto, TheButtonsTouchTheCornersFromOutsideAtEveryScale) {
+    // The picture is 2 x 1 at scale 1 and the buttons 0.4 a side on screen: on screen, each button's
+    // centre is half a button beyond the scaled corner, whatever the scale.
+    struct Case {
+        Vec2 scale;
+    };
+    for (const Case& c : {Case{{0.5f, 0.5f}}, Case{{1, 1}}, Case{{2, 2}}, Case{{3, 1.5f}}}) {
+        SCOPED_TRACE(testing::Message() << c.scale.x << " x " << c.scale.y);
+        photoNode->transform.setLocalScale({c.scale.x, c.scale.y, 1});
+        step();
+        const Vec3 centre = photoNode->transform.position();
+        const float right = c.scale.x * 1 + 0.2f, up = c.scale.y * 0.5f + 0.2f;
+        const Vec3 r = photo->rotateButton->transform.position() - centre;
+        const Vec3 s = photo->scaleButton->transform.position() - centre;
+        EXPECT_NEAR(r.x, right, 1e-4f);
+        EXPECT_NEAR(r.y, up, 1e-4f);
+        EXPECT_NEAR(s.x, right, 1e-4f);
+        EXPECT_NEAR(s.y, -up, 1e-4f);
+        for (Node* b : {photo->rotateButton.get(), photo->scaleButton.get()}) {
+            EXPECT_NEAR(b->transform.lossyScale().x, 1, 1e-4f) << b->name;
+            EXPECT_NEAR(b->transform.lossyScale().y, 1, 1e-4f) << b->name;
+        }
+    }
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ protected:
         EngineFixture::SetUp();
         Node* n = makeNode("Photo");
         renderer = n->add<SpriteRenderer>();
-        renderer->sprite = Sprite::whole(filled(40, 20, {90, 90, 90, 255}));
+        renderer->setSprite(Sprite::whole(filled(40, 20, {90, 90, 90, 255})));
         filters = n->add<SpecialFilters>();
         filters->image = renderer;
     }
@@ -153,6 +153,25 @@ TEST_F(SpecialFiltersComponent, AChangedRotationTurnsThePictureOnceAndTheSameVal
     step();
     EXPECT_EQ(Log::count("rot"), 2u);
     EXPECT_EQ(renderer->sprite->picture()->width(), 60);
+}
+
+TEST_F(SpecialFiltersComponent, AnotherPictureOnTheImageIsWhatTheNextAngleTurns) {
+    filters->currentRotate = 30;
+    step();
+    // Something else (a reload, a new cut-out) puts a new picture on the image.
+    Ref<Picture> fresh = filled(30, 10, {10, 200, 10, 255});
+    renderer->setSprite(Sprite::whole(fresh));
+    filters->currentRotate = 0;
+    step();
+    ASSERT_TRUE(renderer->sprite && renderer->sprite->picture());
+    const Picture& shown = *renderer->sprite->picture();
+    EXPECT_EQ(shown.width(), 45) << "the square of the new picture, not of the old one";
+    EXPECT_EQ(shown.getPixel32(22, 22), (Color32{10, 200, 10, 255}));
+    EXPECT_TRUE(fresh) << "the new picture is kept as the original of later turns";
+    filters->currentRotate = 90;
+    step();
+    EXPECT_EQ(renderer->sprite->picture()->width(), 45);
+    EXPECT_EQ(renderer->sprite->picture()->getPixel32(22, 22), (Color32{10, 200, 10, 255}));
 }
 
 }  // namespace

@@ -157,6 +157,35 @@ TEST_F(StickerItems, PlaceScaleTurnColourAndOpacityComeBackAfterLeaving) {
     EXPECT_EQ(back->get<StickerItem>()->currentColor, "color8");
 }
 
+TEST_F(StickerItems, AnItemLookedUpByAWrongNameFailsThisTestWithTheNameNotTheRun) {
+    addStickerRecord("moon_00_0");
+    enterWorkspace();
+    EXPECT_EQ(item("StickerItem9"), nullptr);
+    try {
+        sticker("StickerItem9").setMouseDown();
+        ADD_FAILURE() << "a missing item was handed out";
+    } catch (const LookupMiss& miss) {
+        EXPECT_STREQ(miss.what(), "not found: item \"StickerItem9\"");
+    }
+    EXPECT_THROW(text("StickerItem1"), LookupMiss) << "a sticker is no text item";
+}
+
+TEST_F(StickerItems, APlainStickersFitFlagAndOpacitySurviveEveryRoundTrip) {
+    // Plain (not colourable): its build resets the tint to white, which must not undo the opacity.
+    addStickerRecord("moon_00_0");
+    enterWorkspace();
+    sticker("StickerItem1").setMouseDown();
+    setSlider(0.3f);
+    for (int trip = 1; trip <= 3; ++trip) {
+        SCOPED_TRACE(trip);
+        leaveAndComeBack();
+        ASSERT_NE(item("StickerItem1"), nullptr);
+        EXPECT_TRUE(sticker("StickerItem1").isSetStartScale) << "fitted once, fitted for good";
+        EXPECT_TRUE(store().getStickerItemData("StickerItem1")->isSetStartScale);
+        EXPECT_EQ(renderer("StickerItem1").color, Color(1, 1, 1, 0.3f));
+    }
+}
+
 TEST_F(StickerItems, TheHandleScalesByAThirdOfTheFingerMoveAndStopsShrinkingBelowNineTenths) {
     addStickerRecord("big_00_0", false, 200, 200);  // 2 x 2 units at scale 1
     addStickerRecord("thin_00_0", false, 200, 50);  // 2 x 0.5: already below the limit

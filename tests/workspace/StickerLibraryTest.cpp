@@ -187,8 +187,9 @@ TEST_F(StickerLibrary, ATapAddsOutsideTheDeleteModeAndDeletesInsideIt) {
 }
 
 TEST_F(StickerLibrary, DeleteModeNeverReachesOutsideTheStickerFolder) {
-    // A file beside the folder, a symbolic link in the folder pointing at it, and a file in a
-    // sub-folder: none of them is the folder's own sticker.
+    // A file beside the folder and a file in a sub-folder are not the folder's own stickers; a
+    // symbolic link in the folder pointing at the file beside it is, and deleting it removes the
+    // link, never its target.
     writeText(dataDir / "keep_00_0.png", "precious");
     fs::create_symlink(dataDir / "keep_00_0.png", folder / "link_00_0.png");
     fs::create_directories(folder / "sub");
@@ -200,8 +201,8 @@ TEST_F(StickerLibrary, DeleteModeNeverReachesOutsideTheStickerFolder) {
         bool refused;  // logged as outside the folder
     };
     const std::vector<Case> cases = {
-        {folderPath() + "/../keep_00_0.png", true}, {(dataDir / "keep_00_0.png").string(), true},
-        {folderPath() + "/link_00_0.png", true},    {folderPath() + "/sub/deep_00_0.png", true},
+        {folderPath() + "/../keep_00_0.png", true},  {(dataDir / "keep_00_0.png").string(), true},
+        {folderPath() + "/sub/deep_00_0.png", true}, {folderPath() + "/link_00_0.png", false},
         {folderPath() + "/./a_b_c.png", false},  // inside, but no such file: nothing to delete
     };
     Tap t = makeChooser();
@@ -216,9 +217,31 @@ TEST_F(StickerLibrary, DeleteModeNeverReachesOutsideTheStickerFolder) {
         EXPECT_EQ(Log::contains("Not deleting a sticker outside the sticker folder: " + c.path), c.refused);
     }
     EXPECT_TRUE(fs::exists(dataDir / "keep_00_0.png"));
-    EXPECT_TRUE(fs::is_symlink(folder / "link_00_0.png"));
+    EXPECT_FALSE(fs::is_symlink(folder / "link_00_0.png")) << "the link itself is gone";
     EXPECT_TRUE(fs::exists(folder / "sub" / "deep_00_0.png"));
     EXPECT_TRUE(fs::exists(folder / "a_b_c_d.png"));
+}
+
+TEST_F(StickerLibrary, DeleteModeDeletesFromTheFolderTheLoaderWasGiven) {
+    const fs::path mine = dataDir / "Moje";
+    fs::create_directories(mine);
+    writeText(mine / "20240101120000_00_0.png", "mine");
+    writeText(folder / "20240101120000_00_0.png", "default folder");
+    Node* menu = makeNode("Menu");
+    auto* loader = makeNode("Library")->add<LoadStickersToMenu>();
+    loader->folderName = "Moje";
+    loader->menu = menu;
+    loader->menuContainer = menu->createChild("Container");
+    Tap t = makeChooser();
+    t.deleteMode->setActive(true);
+    step();
+
+    t.chooser->activateItemSticker(entry("Mine", (mine / "20240101120000_00_0.png").string()));
+    EXPECT_FALSE(fs::exists(mine / "20240101120000_00_0.png"));
+    t.chooser->activateItemSticker(entry("Default", (folder / "20240101120000_00_0.png").string()));
+    EXPECT_TRUE(fs::exists(folder / "20240101120000_00_0.png")) << "not the configured folder";
+    EXPECT_TRUE(Log::contains("Not deleting a sticker outside the sticker folder: " +
+                              (folder / "20240101120000_00_0.png").string()));
 }
 
 TEST_F(StickerLibrary, ABuiltInEntryWithoutAPathIsNeitherDeletedNorReported) {

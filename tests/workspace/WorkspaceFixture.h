@@ -7,6 +7,7 @@
 
 #include "platform/render/SpriteRenderer.h"
 #include "store/StoreFixture.h"
+#include "support/Found.h"
 #include "workspace/ButtonScaleAndRotateForUsgImageItem.h"
 #include "workspace/ItemContainer.h"
 #include "workspace/UsgPhotoItem.h"
@@ -33,12 +34,17 @@ protected:
         return store().addStickerItem(textureName, Sprite::whole(p), p, false);
     }
 
-    ItemContainer& container() { return *scene().find("Items")->get<ItemContainer>(); }
-    Node* item(const std::string& name) { return scene().find("Items")->findChild(name); }
+    // A miss fails the test with what was missing (see support/Found.h); item() may find nothing.
+    Node& items() { return found(scene().find("Items"), "the item container node \"Items\""); }
+    ItemContainer& container() { return found(items().get<ItemContainer>(), "the ItemContainer on \"Items\""); }
+    Node* item(const std::string& name) { return items().findChild(name); }
     Node* photoNode() { return scene().find("UsgImageItem"); }
-    UsgPhotoItem& photo() { return *photoNode()->get<UsgPhotoItem>(); }
+    UsgPhotoItem& photo() {
+        return found(found(photoNode(), "the photo item node").get<UsgPhotoItem>(), "the UsgPhotoItem");
+    }
     ButtonScaleAndRotateForUsgImageItem& photoHandle() {
-        return *photoNode()->get<ButtonScaleAndRotateForUsgImageItem>();
+        return found(found(photoNode(), "the photo item node").get<ButtonScaleAndRotateForUsgImageItem>(),
+                     "the photo item's handle");
     }
     Node* node(const std::string& path) { return scene().find(path); }
     bool shown(const std::string& path) {

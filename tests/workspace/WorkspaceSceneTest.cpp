@@ -105,7 +105,7 @@ TEST_F(WorkspaceScene, AFreshProjectStartsInScanAndKeepsTheFilterChosenLater) {
     enterReady();
     auto* r = photoNode()->get<SpriteRenderer>();
     EXPECT_EQ(r->shaderName(), "Custom/Scan");
-    EXPECT_EQ(r->color.a, 1);
+    EXPECT_EQ(r->color->a, 1);
     container().sendAllItemDataToManager();
     EXPECT_EQ(store().getUsgItemData()->filter, "4");
 
@@ -465,7 +465,7 @@ TEST_F(WorkspaceEdges, AStickerAddedFromAnEntryIsRecordedSoItsHandlesWork) {
     enterReady();
     Node* entry = makeNode("cloud_00_1");
     auto* r = entry->add<SpriteRenderer>();
-    r->sprite = Sprite::whole(solid(100, 100));
+    r->setSprite(Sprite::whole(solid(100, 100)));
     auto* item = entry->add<VelMenuItem>();
     container().addSticker(item);
     step();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 
@@ -108,6 +109,80 @@ Ref<Picture> minatureAndRotate(const Ref<Picture>& input, int divisor, const std
     Ref<Picture> out = pictureOf(s.pixels, s.width, s.height, PixelFormat::RGBA8);
     input->destroy();
     return out;
+}
+
+namespace {
+
+Color32 readPixel(const uint8_t* p, PixelFormat f) {
+    switch (f) {
+        case PixelFormat::RGBA8:
+            return {p[0], p[1], p[2], p[3]};
+        case PixelFormat::RGB8:
+            return {p[0], p[1], p[2], 255};
+        case PixelFormat::A8:
+            return {255, 255, 255, p[0]};
+    }
+    return {};
+}
+
+void writePixel(uint8_t* p, PixelFormat f, const Color32& c) {
+    switch (f) {
+        case PixelFormat::RGBA8:
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            break;
+        case PixelFormat::RGB8:
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+            break;
+        case PixelFormat::A8:
+            p[0] = c.a;
+            break;
+    }
+}
+
+// `count` pixels from `src` in format `sf` to `dst` in format `df`.
+void convertRun(const uint8_t* src, PixelFormat sf, uint8_t* dst, PixelFormat df, int count) {
+    if (count <= 0) return;
+    const size_t sb = size_t(bytesPerPixel(sf)), db = size_t(bytesPerPixel(df));
+    if (sf == df) {
+        std::memcpy(dst, src, size_t(count) * sb);
+        return;
+    }
+    // The export clip's and the cut-out's cases, over whole frames and photos: no per-pixel switch.
+    if (sf == PixelFormat::RGBA8 && df == PixelFormat::RGB8) {
+        for (int j = 0; j < count; ++j, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+        return;
+    }
+    if (sf == PixelFormat::RGB8 && df == PixelFormat::RGBA8) {
+        for (int j = 0; j < count; ++j, src += 3, dst += 4)
+            dst[0] = src[0], dst[1] = src[1], dst[2] = src[2], dst[3] = 255;
+        return;
+    }
+    for (int j = 0; j < count; ++j, src += sb, dst += db) writePixel(dst, df, readPixel(src, sf));
+}
+
+}  // namespace
+
+void copyPixelRect(const Picture& source, int x0, int y0, Picture& out) {
+    const int sw = source.width(), sh = source.height(), w = out.width(), h = out.height();
+    if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+    const PixelFormat sf = source.format(), df = out.format();
+    const size_t sb = size_t(bytesPerPixel(sf)), db = size_t(bytesPerPixel(df));
+    // Columns [0, first) lie left of the source, [first, last) inside it, [last, w) right of it.
+    const int first = std::clamp(-x0, 0, w);
+    const int last = std::clamp(sw - x0, first, w);
+    for (int i = 0; i < h; ++i) {
+        const uint8_t* row = source.row(std::clamp(i + y0, 0, sh - 1)).data();
+        uint8_t* o = out.rowMutable(i).data();
+        if (first > 0) {
+            const Color32 edge = readPixel(row, sf);
+            for (int j = 0; j < first; ++j) writePixel(o + size_t(j) * db, df, edge);
+        }
+        if (last > first) convertRun(row + size_t(x0 + first) * sb, sf, o + size_t(first) * db, df, last - first);
+        if (last < w) {
+            const Color32 edge = readPixel(row + size_t(sw - 1) * sb, sf);
+            for (int j = last; j < w; ++j) writePixel(o + size_t(j) * db, df, edge);
+        }
+    }
 }
 
 Ref<Picture> copyPicture(const Picture& input) {

@@ -33,6 +33,13 @@ Ref<Picture> minature(const Picture& input, int divisor);
 // anything else leaves it unturned. Destroys `input` (the caller's sprite picture is replaced).
 Ref<Picture> minatureAndRotate(const Ref<Picture>& input, int divisor, const std::string& orientation);
 
+// Copies the out.width() x out.height() rectangle of `source` whose lower-left pixel is (x0, y0) into
+// `out`, converting by the one rule every picture reads and writes by: A8 reads as white with its
+// alpha, RGB8 reads opaque; writing RGB8 drops the alpha, writing A8 keeps only the alpha. Reads
+// beyond any edge of the source take the nearest edge pixel. `out` is not applied. The framing crop,
+// the cut-out and the export clip all copy through here.
+void copyPixelRect(const Picture& source, int x0, int y0, Picture& out);
+
 // A picture of its own with the same pixels and settings, for handing a shared picture to an owner
 // that will destroy it.
 Ref<Picture> copyPicture(const Picture& input);

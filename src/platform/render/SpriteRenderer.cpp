@@ -8,9 +8,9 @@
 namespace gz {
 
 void SpriteRenderer::describe(TypeInfo<SpriteRenderer>& t) {
-    t.field("sprite", &SpriteRenderer::sprite)
-        .field("color", &SpriteRenderer::color)
-        .field("flipX", &SpriteRenderer::flipX)
+    t.property("sprite", &SpriteRenderer::getSprite, &SpriteRenderer::setSprite)
+        .property("color", &SpriteRenderer::getColor, &SpriteRenderer::setColor)
+        .property("flipX", &SpriteRenderer::getFlipX, &SpriteRenderer::setFlipX)
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
         .property("shader", &SpriteRenderer::getShaderField, &SpriteRenderer::setShaderField);
 }
@@ -43,7 +43,7 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::collect(DrawContext& ctx) {
-    if (!sprite || color.a <= 0) return;
+    if (!sprite || color->a <= 0) return;
     const Picture* pic = sprite->picture().get();
     if (!pic || pic->premultiplied().empty()) return;
     const Rect& r = sprite->rect();

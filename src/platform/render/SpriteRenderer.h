@@ -19,17 +19,21 @@ struct State;
 
 class SpriteRenderer : public Drawable {
 public:
-    Ref<Sprite> sprite;
-    Color color = Color::white();
-    bool flipX = false;
+    // Read as plain values; written only through the setters below, so the frame is drawn again.
+    redraw::Field<Ref<Sprite>, SpriteRenderer> sprite;
+    redraw::Field<Color, SpriteRenderer> color = Color::white();
+    redraw::Field<bool, SpriteRenderer> flipX = false;
 
     static void describe(TypeInfo<SpriteRenderer>& t);
 
-    // Fields written while the scene runs go through these, so the frame is drawn again.
-    void setSprite(const Ref<Sprite>& s) { redraw::assign(sprite, s); }
-    void setColor(const Color& c) { redraw::assign(color, c); }
-    void setAlpha(float a) { setColor({color.r, color.g, color.b, a}); }
-    void setFlipX(bool f) { redraw::assign(flipX, f); }
+    void setSprite(const Ref<Sprite>& s) { redraw::assign(sprite.v_, s); }
+    void setColor(const Color& c) { redraw::assign(color.v_, c); }
+    void setAlpha(float a) { setColor({color->r, color->g, color->b, a}); }
+    void setFlipX(bool f) { redraw::assign(flipX.v_, f); }
+    // Scene files and copies reach the fields through these.
+    const Ref<Sprite>& getSprite() const { return sprite; }
+    const Color& getColor() const { return color; }
+    bool getFlipX() const { return flipX; }
 
     // The renderer's own material (made on first use, shader "Sprites/Default").
     Material& material();

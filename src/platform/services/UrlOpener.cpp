@@ -31,7 +31,9 @@ std::string UrlOpener::refusal(std::string_view url) {
     if (colon == std::string_view::npos || colon == 0) return "no scheme";
     std::string scheme;
     for (char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (scheme == "mailto") return colon + 1 < url.size() ? "" : "no address";
+    // Mail and app-store links carry an address, not a host.
+    if (scheme == "mailto" || scheme == "market" || scheme == "itms-apps")
+        return colon + 1 < url.size() ? "" : "no address";
     if (scheme != "http" && scheme != "https") return "scheme \"" + scheme + "\" is not allowed";
     std::string_view rest = url.substr(colon + 1);
     if (rest.size() < 3 || rest.substr(0, 2) != "//") return "no host";

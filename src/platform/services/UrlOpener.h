@@ -1,8 +1,9 @@
 #pragma once
-// The URL opener for web and mail links. Only http, https and mailto links are opened (scheme
-// compared case-insensitively, no control characters anywhere); anything else is refused with a log
-// line, whichever implementation is installed, so a scene can never make us open a local file or
-// run a script. The desktop hands the link to xdg-open, without a shell.
+// The URL opener for web, mail and app-store links. Only http, https, mailto and the store schemes
+// market and itms-apps are opened (scheme compared case-insensitively, no control characters
+// anywhere); anything else is refused with a log line, whichever implementation is installed, so a
+// scene can never make us open a local file or run a script. The desktop hands the link to
+// xdg-open, without a shell.
 
 #include <string>
 #include <string_view>

@@ -44,6 +44,18 @@ public:
     void onPointerExit() override { note("exit"); }
 };
 
+// On start, adds a recorder to its own node and activates `wake`: both must start this same phase.
+class Starter : public Component {
+public:
+    Ref<Node> wake;
+    void onStart() override {
+        journal().push_back("starter:start");
+        node()->add<Recorder>()->label = "added";
+        if (wake) wake->setActive(true);
+    }
+    void onFrame() override { journal().push_back("starter:frame"); }
+};
+
 class Lifecycle : public EngineFixture {
 protected:
     void SetUp() override {
@@ -171,6 +183,43 @@ TEST_F(Lifecycle, CopyRemapsReferencesIntoTheCopyAndKeepsOthers) {
     EXPECT_EQ(copy->transform.localPosition(), Vec3(1, 2, 3));
     ca->fired.invoke();
     EXPECT_EQ(take(), (Lines{"b:ping"}));  // the copy's event calls the copy's component
+}
+
+TEST_F(Lifecycle, ComponentsStartedByAnotherStartStartInTheSamePhaseBeforeAnyFrame) {
+    Node* sleeper = makeNode("Sleeper");
+    sleeper->setActive(false);
+    record(sleeper, "woken");
+    auto* starter = makeNode("Starter")->add<Starter>();
+    starter->wake = sleeper;
+    journal().clear();
+    step();
+    // The recorder's label is set after its creation hooks ran, so those carry the default "r".
+    EXPECT_EQ(take(), (Lines{"starter:start", "r:create", "r:activate", "woken:activate", "added:start", "woken:start",
+                             "woken:frame", "starter:frame", "added:frame"}));
+    step();
+    EXPECT_EQ(take(), (Lines{"woken:frame", "starter:frame", "added:frame"})) << "each starts once";
+}
+
+TEST_F(Lifecycle, ACopyKeepsEachComponentsEnabledFlag) {
+    Node* root = makeNode("Root");
+    record(root, "on");
+    Recorder* off = record(root, "off");
+    Recorder* deep = record(root->createChild("Inner"), "deep");
+    off->setEnabled(false);
+    deep->setEnabled(false);
+    journal().clear();
+
+    Node* copy = instantiate(*root, nullptr);
+    EXPECT_EQ(take(), (Lines{"on:create", "off:create", "deep:create", "on:activate"}))
+        << "disabled copies are created but not activated";
+    ASSERT_EQ(copy->getAll<Recorder>().size(), 2u);
+    EXPECT_TRUE(copy->getAll<Recorder>()[0]->enabled());
+    EXPECT_FALSE(copy->getAll<Recorder>()[1]->enabled());
+    EXPECT_FALSE(copy->findChild("Inner")->get<Recorder>()->enabled());
+    root->destroy();
+    journal().clear();
+    step();
+    EXPECT_EQ(take(), (Lines{"on:start", "on:frame"})) << "only the enabled copy starts and runs";
 }
 
 TEST_F(Lifecycle, KeepWorldReparentingWithRotationAndScale) {

@@ -94,8 +94,8 @@ TEST_F(SceneWriting, WhatHasNoWrittenFormIsReportedAndTheRestWritten) {
     Node* n = makeNode("N");
     auto* r = n->add<SpriteRenderer>();
     Ref<Picture> made = Picture::create(4, 4);
-    r->sprite = Sprite::create(made, Rect{0, 0, 4, 4}, Vec2{0.5f, 0.5f}, 100);
-    r->color = Color(0.25f, 0.5f, 1, 1);
+    r->setSprite(Sprite::create(made, Rect{0, 0, 4, 4}, Vec2{0.5f, 0.5f}, 100));
+    r->setColor(Color(0.25f, 0.5f, 1, 1));
     SceneWriter writer;
     std::string text = SceneWriter::toText(writer.writeScene(scene()));
     ASSERT_EQ(writer.errors().size(), 1u);

@@ -24,7 +24,7 @@ protected:
     }
     SpriteRenderer* sprite(const Ref<Picture>& pic, const Vec3& pos, int layer = 0) {
         auto* r = makeNode("S", pos)->add<SpriteRenderer>();
-        r->sprite = Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())), {0.5f, 0.5f}, 10);
+        r->setSprite(Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())), {0.5f, 0.5f}, 10));
         r->renderLayer = layer;
         return r;
     }

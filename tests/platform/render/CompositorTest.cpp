@@ -139,6 +139,35 @@ TEST_F(CompositorTest, TintMultipliesColourAndItsAlphaIsOpacity) {
     }
 }
 
+TEST_F(CompositorTest, AnUntransformedManyColouredLayerAboveTheBottomFadesEachOfItsOwnPixels) {
+    // Above a bottom layer (so not the fused first pass), placed off the origin so the read offset
+    // matters, every pixel a different colour and alpha, at an opacity below one.
+    Ref<Picture> base =
+        picture(16, 12, [](int x, int y) { return Color32(uint8_t(15 * x), 90, uint8_t(20 * y), 255); });
+    Ref<Picture> p = picture(6, 5, [](int x, int y) {
+        return Color32(uint8_t(40 * x), uint8_t(50 * y), uint8_t(200 - 30 * x), uint8_t(255 - 25 * (x + y)));
+    });
+    struct Case {
+        Color tint;
+        int bands;
+    };
+    for (const Case& c : {Case{{1, 1, 1, 0.6f}, 1}, Case{{1, 1, 1, 0.6f}, 4}, Case{{0.5f, 1, 0.25f, 0.8f}, 3}}) {
+        SCOPED_TRACE(testing::Message() << "opacity " << c.tint.a << ", " << c.bands << " bands");
+        DrawOp bottom = imageOp(*base, translate(0, 0));
+        DrawOp layer = imageOp(*p, translate(3, 2));
+        layer.tint = c.tint;
+        Frame f = render(16, 12, Color::black(), {bottom, layer}, c.bands);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const Color under = base->getPixel32(x, 11 - y).toColor();
+                const bool inside = x >= 3 && x < 9 && y >= 2 && y < 7;
+                const Color want =
+                    inside ? overOpaque(p->getPixel32(x - 3, 4 - (y - 2)).toColor(), c.tint, under) : under;
+                expectNear(f.premul(x, y), want, 1.5f / 255, std::to_string(x) + "," + std::to_string(y));
+            }
+    }
+}
+
 // W3C compositing: separable blend functions, then source-over with the blended colour.
 float blendChannel(BlendMode mode, float cs, float cb) {
     switch (mode) {

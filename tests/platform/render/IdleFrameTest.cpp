@@ -13,6 +13,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "support/EngineFixture.h"
+#include "toolkit/Button.h"
+#include "toolkit/VelMenuItem.h"
 
 namespace gz::test {
 namespace {
@@ -32,7 +34,7 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
     pic->apply();
     Node* n = makeNode("Sprite");
     auto* sr = n->add<SpriteRenderer>();
-    sr->sprite = Sprite::whole(pic);
+    sr->setSprite(Sprite::whole(pic));
     Node* t = makeNode("Label", {0, -2, 0});
     t->add<LayoutRect>()->setSize({100, 30});
     auto* label = t->add<TextLabel>();
@@ -99,7 +101,7 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
         {"activate", [&] { n->setActive(true); }, true},
         {"disable", [&] { sr->setEnabled(false); }, true},
         {"enable", [&] { sr->setEnabled(true); }, true},
-        {"new node", [&] { makeNode("More")->add<SpriteRenderer>()->sprite = Sprite::whole(pic); }, true},
+        {"new node", [&] { makeNode("More")->add<SpriteRenderer>()->setSprite(Sprite::whole(pic)); }, true},
         {"destroy", [&] { engine->scene().roots().back()->destroy(); }, true},
         {"reparent", [&] { t->setParent(n, false); }, true},
         {"background", [&] { camera->setBackground(Color(0.3f, 0.3f, 0.3f, 1)); }, true},
@@ -111,6 +113,41 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
         c.make();
         step();
         EXPECT_EQ(renderer->framesDrawn() - before, c.draws ? 1u : 0u) << c.what;
+        EXPECT_TRUE(matchesFreshFrame()) << c.what;
+    }
+}
+
+TEST_F(IdleFrame, LooksThatToolkitComponentsChangeAreDrawn) {
+    // A button's disabled tint and a menu entry's selected sprite, changed by their own components
+    // with no input in the frame: the frame must be drawn anew, not reused.
+    addCamera(5);
+    auto plain = [](Color32 c) {
+        Ref<Picture> p = Picture::create(8, 8);
+        p->setPixels32(std::vector<Color32>(64, c));
+        p->apply();
+        return Sprite::whole(p);
+    };
+    Node* b = makeNode("Button", {0, 2, 0});
+    b->add<SpriteRenderer>()->setSprite(plain({200, 40, 40, 255}));
+    auto* button = b->add<Button>();
+    Node* m = makeNode("Entry", {0, -2, 0});
+    m->add<SpriteRenderer>()->setSprite(plain({200, 40, 40, 255}));
+    auto* entry = m->add<VelMenuItem>();
+    entry->selectedSprite = plain({40, 40, 200, 255});
+    step(3);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"button disabled", [&] { button->isEnabled = false; }},
+        {"button enabled", [&] { button->isEnabled = true; }},
+        {"entry selected", [&] { entry->selected = true; }},
+        {"entry deselected", [&] { entry->selected = false; }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        step();
         EXPECT_TRUE(matchesFreshFrame()) << c.what;
     }
 }

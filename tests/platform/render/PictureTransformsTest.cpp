@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -152,6 +153,39 @@ TEST_F(PictureTransforms, OrientationNamesTheClockwiseTurnAfterHalving) {
                 EXPECT_EQ(out->getPixel32(ox, oy), halved->getPixel32(x, y)) << "halved (" << x << ", " << y << ")";
             }
     }
+}
+
+TEST_F(PictureTransforms, ARectangleCopyRepeatsEveryEdgeAndConvertsEveryFormatByOneRule) {
+    // A 3 x 2 source copied from (-1, -1) into 5 x 4: one column and row beyond each edge.
+    const Color32 px[2][3] = {{{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}},
+                              {{130, 140, 150, 160}, {170, 180, 190, 200}, {210, 220, 230, 240}}};
+    // What a format keeps of a colour: RGB8 is opaque, A8 is white with the alpha.
+    auto kept = [](PixelFormat f, Color32 c) {
+        if (f == PixelFormat::RGB8) c.a = 255;
+        if (f == PixelFormat::A8) c = {255, 255, 255, c.a};
+        return c;
+    };
+    const PixelFormat formats[] = {PixelFormat::RGBA8, PixelFormat::RGB8, PixelFormat::A8};
+    for (PixelFormat from : formats)
+        for (PixelFormat to : formats) {
+            SCOPED_TRACE(testing::Message() << "from " << int(from) << " to " << int(to));
+            Ref<Picture> source = Picture::create(3, 2, from, false);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) source->setPixel32(x, y, px[y][x]);
+            Ref<Picture> out = Picture::create(5, 4, to, false);
+            copyPixelRect(*source, -1, -1, *out);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const Color32 want = kept(to, kept(from, px[std::clamp(y - 1, 0, 1)][std::clamp(x - 1, 0, 2)]));
+                    ASSERT_EQ(out->getPixel32(x, y), want) << x << "," << y;
+                }
+        }
+    // Spot check of the clip's case: RGBA read into RGB keeps the colour, drops the alpha.
+    Ref<Picture> rgba = Picture::create(3, 2, PixelFormat::RGBA8, false);
+    rgba->setPixel32(2, 1, {210, 220, 230, 240});
+    Ref<Picture> rgb = Picture::create(2, 2, PixelFormat::RGB8, false);
+    copyPixelRect(*rgba, 2, 1, *rgb);
+    EXPECT_EQ(rgb->getPixel32(1, 1), Color32(210, 220, 230, 255)) << "beyond the top-right corner";
 }
 
 }  // namespace gz::test

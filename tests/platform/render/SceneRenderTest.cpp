@@ -40,7 +40,7 @@ protected:
     SpriteRenderer* sprite(const std::string& name, const Ref<Picture>& pic, const Vec3& pos, float ppu = 10) {
         Node* n = makeNode(name, pos);
         auto* r = n->add<SpriteRenderer>();
-        r->sprite = Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())), {0.5f, 0.5f}, ppu);
+        r->setSprite(Sprite::create(pic, Rect(0, 0, float(pic->width()), float(pic->height())), {0.5f, 0.5f}, ppu));
         return r;
     }
     // The frame as straight-alpha pixels, (x, y) from the bottom-left.
@@ -78,12 +78,12 @@ TEST_F(SceneRender, TintOpacityAndMirror) {
     p->filter = FilterMode::Point;
     p->apply();
     auto* r = sprite("S", p, {0, 0, 0}, 0.2f);  // each pixel 5 units = 50 screen pixels
-    r->color = Color(1, 0.5f, 1, 0.5f);
+    r->setColor(Color(1, 0.5f, 1, 0.5f));
     Ref<Picture> f = frame();
     // White tinted to (1, 0.5, 1) at half opacity over black.
     EXPECT_EQ(f->getPixel32(25, 50), Color32(128, 64, 128, 255));
     EXPECT_EQ(f->getPixel32(75, 50), Color32(0, 0, 128, 255));
-    r->flipX = true;
+    r->setFlipX(true);
     f = frame();
     EXPECT_EQ(f->getPixel32(25, 50), Color32(0, 0, 128, 255));
     EXPECT_EQ(f->getPixel32(75, 50), Color32(128, 64, 128, 255));
@@ -144,7 +144,7 @@ TEST_F(SceneRender, TextShaderFillsTheSilhouetteWithTheTint) {
     p->apply();
     auto* r = sprite("S", p, {0, 0, 0}, 0.2f);
     r->setShader("GUI/Text Shader");
-    r->color = Color(1, 1, 0, 1);
+    r->setColor(Color(1, 1, 0, 1));
     Ref<Picture> f = frame();
     EXPECT_EQ(f->getPixel32(25, 50), Color32(255, 255, 0, 255));
     EXPECT_EQ(f->getPixel32(75, 50), Color32(0, 0, 0, 255));

@@ -25,7 +25,7 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(ServicesTest, UrlOpenerOpensOnlyWebAndMailLinks) {
+TEST_F(ServicesTest, UrlOpenerOpensOnlyWebMailAndStoreLinks) {
     struct Case {
         std::string url;
         bool opened;
@@ -35,6 +35,12 @@ TEST_F(ServicesTest, UrlOpenerOpensOnlyWebAndMailLinks) {
         {"HTTP://example.org", true},
         {"mailto:feedback@example.org?subject=Nivolta%20-%20U%C5%BCytkownik", true},
         {"MailTo:someone@example.org", true},
+        {"market://details?id=app.gramzel", true},
+        {"itms-apps://itunes.example.org/app/id123", true},
+        {"ITMS-APPS://itunes.example.org/app/id123", true},
+        {"market:", false},
+        {"itms-apps:", false},
+        {"itms:foo", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"JavaScript:alert(1)", false},
