@@ -21,6 +21,8 @@ struct BatchOptions {
     float opacity = 0.8f;
     std::vector<std::string> texts;
     int threads = 2;
+    // Photos at the same time, each in a worker process; 0 for the number of cores.
+    int jobs = 0;
     bool help = false;
 
     // The arguments after "render". False with a message on a usage error.
