@@ -3,6 +3,10 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +58,111 @@ inline uint8_t paeth(int a, int b, int c) {
     if (pa <= pb && pa <= pc) return uint8_t(a);
     return uint8_t(pb <= pc ? b : c);
 }
+
+#if defined(__SSE2__)
+// Sub, Average and Paeth of 3- and 4-byte pixels, a pixel at a time in 16-bit lanes: each pixel
+// needs the one before it, so the lanes hold one pixel's channels and the loop carries the left
+// pixel in a register. The results are the scalar ones, byte for byte.
+inline __m128i widen(uint32_t bytes) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), _mm_setzero_si128()); }
+inline uint32_t narrow(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+inline __m128i absolute16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+// The predictor of one pixel from its left, above and upper-left neighbours.
+template <int Filter>
+inline __m128i predict(__m128i left, __m128i above, __m128i corner) {
+    if constexpr (Filter == 1) {
+        return left;
+    } else if constexpr (Filter == 3) {
+        return _mm_srli_epi16(_mm_add_epi16(left, above), 1);
+    } else {
+        // p = left + above - corner; the distances to each of the three, and the nearest with ties
+        // going to left, then above.
+        const __m128i toLeft = _mm_sub_epi16(above, corner), toAbove = _mm_sub_epi16(left, corner);
+        const __m128i pa = absolute16(toLeft), pb = absolute16(toAbove);
+        const __m128i pc = absolute16(_mm_add_epi16(toLeft, toAbove));
+        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i pickAbove = _mm_cmpeq_epi16(pb, smallest), pickLeft = _mm_cmpeq_epi16(pa, smallest);
+        const __m128i notLeft = _mm_or_si128(_mm_and_si128(pickAbove, above), _mm_andnot_si128(pickAbove, corner));
+        return _mm_or_si128(_mm_and_si128(pickLeft, left), _mm_andnot_si128(pickLeft, notLeft));
+    }
+}
+
+// A pixel's bytes at offset i of a row of n bytes, widened to 16-bit lanes: four bytes read at once
+// where the row has them (the fourth lane is then the next pixel's and goes unused), else a copy.
+template <size_t Bpp>
+inline __m128i loadPixel(const uint8_t* row, size_t i, size_t n) {
+    uint32_t v = 0;
+    if (i + 4 <= n) std::memcpy(&v, row + i, 4);
+    else std::memcpy(&v, row + i, Bpp);
+    return widen(v);
+}
+
+template <size_t Bpp>
+inline void storePixel(uint8_t* p, __m128i v) {
+    const uint32_t bytes = narrow(v);
+    std::memcpy(p, &bytes, Bpp);
+}
+
+template <size_t Bpp, int Filter>
+void unfilterPixels(uint8_t* cur, const uint8_t* up, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i left = _mm_setzero_si128(), corner = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        const __m128i above = loadPixel<Bpp>(up, i, n);
+        left = _mm_and_si128(_mm_add_epi16(loadPixel<Bpp>(cur, i, n), predict<Filter>(left, above, corner)), low);
+        corner = above;
+        storePixel<Bpp>(cur + i, left);
+    }
+}
+
+// Two rows of the same filter at once, the lower half of the lanes on the first row's pixel k, the
+// upper half on the second row's pixel k - 1, whose neighbours above are the first row's results
+// of the step before: the two chains of dependent pixels run side by side. (The second row's pixel
+// before its first comes out zero, as its left neighbour must.)
+template <size_t Bpp, int Filter>
+void unfilterPixelPair(uint8_t* first, uint8_t* second, const uint8_t* up, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i result = _mm_setzero_si128(), above = _mm_setzero_si128();
+    for (size_t i = 0; i <= n; i += Bpp) {
+        const bool inFirst = i < n, inSecond = i > 0;
+        const __m128i corner = above;
+        above = _mm_unpacklo_epi64(inFirst ? loadPixel<Bpp>(up, i, n) : _mm_setzero_si128(), result);
+        const __m128i raw = _mm_unpacklo_epi64(inFirst ? loadPixel<Bpp>(first, i, n) : _mm_setzero_si128(),
+                                               inSecond ? loadPixel<Bpp>(second, i - Bpp, n) : _mm_setzero_si128());
+        result = _mm_and_si128(_mm_add_epi16(raw, predict<Filter>(result, above, corner)), low);
+        if (inFirst) storePixel<Bpp>(first + i, result);
+        if (inSecond) storePixel<Bpp>(second + i - Bpp, _mm_unpackhi_epi64(result, result));
+    }
+}
+
+// False where the scalar loop stays: other pixel sizes, and the first row (nothing above).
+bool unfilterPixels(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t n, size_t bpp) {
+    if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
+    switch (filter * 8 + bpp) {
+        case 1 * 8 + 3: unfilterPixels<3, 1>(cur, up, n); return true;
+        case 1 * 8 + 4: unfilterPixels<4, 1>(cur, up, n); return true;
+        case 3 * 8 + 3: unfilterPixels<3, 3>(cur, up, n); return true;
+        case 3 * 8 + 4: unfilterPixels<4, 3>(cur, up, n); return true;
+        case 4 * 8 + 3: unfilterPixels<3, 4>(cur, up, n); return true;
+        case 4 * 8 + 4: unfilterPixels<4, 4>(cur, up, n); return true;
+        default: return false;
+    }
+}
+
+// Both rows at once when they share the filter (Sub, Average or Paeth); false otherwise.
+bool unfilterPixelPair(uint8_t filter, uint8_t* first, uint8_t* second, const uint8_t* up, size_t n, size_t bpp) {
+    if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
+    switch (filter * 8 + bpp) {
+        case 1 * 8 + 3: unfilterPixelPair<3, 1>(first, second, up, n); return true;
+        case 1 * 8 + 4: unfilterPixelPair<4, 1>(first, second, up, n); return true;
+        case 3 * 8 + 3: unfilterPixelPair<3, 3>(first, second, up, n); return true;
+        case 3 * 8 + 4: unfilterPixelPair<4, 3>(first, second, up, n); return true;
+        case 4 * 8 + 3: unfilterPixelPair<3, 4>(first, second, up, n); return true;
+        case 4 * 8 + 4: unfilterPixelPair<4, 4>(first, second, up, n); return true;
+        default: return false;
+    }
+}
+#endif
 
 // Adam7: first column, first row, column step, row step of each pass.
 constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -246,6 +355,9 @@ bool PngReader::unfilter(uint8_t* row, const uint8_t* previous, size_t rowBytes)
     const size_t n = rowBytes - 1, bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
     uint8_t* cur = row + 1;
     const uint8_t* up = previous ? previous + 1 : nullptr;
+#if defined(__SSE2__)
+    if (unfilterPixels(row[0], cur, up, n, bpp)) return true;
+#endif
     switch (row[0]) {
         case 0: return true;
         case 1:
@@ -379,7 +491,21 @@ bool PngReader::readRow(uint8_t* out, PixelFormat format) {
     // Whole buffer: the previous row lies just before; streaming: in the other row buffer.
     const uint8_t* previous = nullptr;
     if (nextRow_ > 0) previous = inflater_->streaming ? rows_[current_ ^ 1].data() : row - rowBytes;
-    if (!unfilter(row, previous, rowBytes)) return false;
+    if (nextUnfiltered_) {
+        nextUnfiltered_ = false;
+    } else {
+#if defined(__SSE2__)
+        // With the whole image data at hand the next row is unfiltered together with this one.
+        const size_t bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
+        if (!inflater_->streaming && nextRow_ + 1 < height_ && inflater_->size - inflater_->position >= rowBytes &&
+            row[0] == row[rowBytes] &&
+            unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp))
+            nextUnfiltered_ = true;
+        else
+#endif
+        if (!unfilter(row, previous, rowBytes))
+            return false;
+    }
     convert(row + 1, width_, out, format);
     ++nextRow_;
     if (nextRow_ == height_ && inflater_->streaming) return finishStream();

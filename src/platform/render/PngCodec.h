@@ -68,6 +68,7 @@ private:
 
     std::unique_ptr<Inflater> inflater_;
     uint32_t nextRow_ = 0;
+    bool nextUnfiltered_ = false;  // the next row was unfiltered together with this one
     std::vector<uint8_t> rows_[2];  // the current and the previous unfiltered row (row by row)
     int current_ = 0;
     // Interlaced files: the whole converted image, rows from the top, and its format.

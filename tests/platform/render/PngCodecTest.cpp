@@ -154,18 +154,20 @@ TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
 
 TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
     // Each filter also on the first row (nothing above) and on rows narrower than one pixel's bytes
-    // would suggest, for three and four bytes a pixel.
+    // would suggest, for three and four bytes a pixel; the filter changing every row and in runs of
+    // three rows (the reader unfilters neighbouring rows of one filter together).
     uint32_t seed = 7;
     for (const auto& [colorType, channels] : {std::pair<uint8_t, uint32_t>{6, 4}, {2, 3}}) {
+        for (int run = 1; run <= 3; run += 2)
         for (uint8_t first = 0; first < 5; ++first) {
             for (const uint32_t width : {1u, 2u, 37u}) {
-                const uint32_t height = 12, rowBytes = width * channels + 1;
+                const uint32_t height = 13, rowBytes = width * channels + 1;
                 HandPng png{width, height, 8, colorType, 0, std::vector<uint8_t>(size_t(rowBytes) * height), 0, {}};
                 for (size_t i = 0; i < png.inflated.size(); ++i) {
                     seed = seed * 1664525u + 1013904223u;
                     png.inflated[i] = uint8_t(seed >> 24);
                 }
-                for (uint32_t y = 0; y < height; ++y) png.inflated[size_t(y) * rowBytes] = uint8_t((first + y) % 5);
+                for (uint32_t y = 0; y < height; ++y) png.inflated[size_t(y) * rowBytes] = uint8_t((first + y / run) % 5);
                 const std::vector<uint8_t> file = png.bytes();
 
                 PngReader reader(file);
@@ -177,7 +179,7 @@ TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
                 EXPECT_EQ(spng_decode_image(ctx, theirs.data(), theirs.size(), SPNG_FMT_RGBA8, 0), 0);
                 spng_ctx_free(ctx);
                 EXPECT_EQ(ours, theirs) << "colour type " << int(colorType) << ", first filter " << int(first)
-                                        << ", width " << width;
+                                        << ", width " << width << ", runs of " << run;
             }
         }
     }
