@@ -135,9 +135,10 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
         Image fill = solid(p.colour);
         if (mask) {
             // Quad edge coverage times the source's coverage (in this band's rows of the op's
-            // mask), then the tint through both.
-            pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0, r.width(),
-                                     r.height());
+            // mask, unless an earlier render left the product there), then the tint through both.
+            if (!p.maskKept)
+                pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0, r.width(),
+                                         r.height());
             draw(p.blend, fill.get(), mask.get(), dst, frame, strideBytes, scratch.strip, 0, 0, 0, 0, r);
         } else {
             draw(p.blend, fill.get(), src.get(), dst, frame, strideBytes, scratch.strip, 0, 0, sx, sy, r);

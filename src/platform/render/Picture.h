@@ -52,6 +52,10 @@ public:
     // does not match.
     static Ref<Picture> adopt(int width, int height, PixelFormat format, std::vector<uint8_t>&& pixels,
                               bool mipmaps = false);
+    // For a caller about to overwrite every pixel (a frame read back): the pixels are left as they
+    // are, in the store of a large picture destroyed before when there is one, so runs of captures
+    // neither clear nor fault in fresh memory for each.
+    static Ref<Picture> createForOverwrite(int width, int height, PixelFormat format);
 
     int width() const { return width_; }
     int height() const { return height_; }
