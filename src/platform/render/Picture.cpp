@@ -351,10 +351,10 @@ Ref<Picture> Picture::decodePngInto(std::span<const uint8_t> bytes, std::optiona
     return adopt(w, h, f, std::move(pixels));
 }
 
-std::vector<uint8_t> Picture::encodePng(int compressionLevel) const {
+std::vector<uint8_t> Picture::encodePng(int compressionLevel, int threads) const {
     if (width_ <= 0 || height_ <= 0 || pixels_.empty()) return {};
     const int level = compressionLevel < 0 ? kDefaultPngLevel : std::clamp(compressionLevel, 1, 12);
-    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level);
+    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level, threads);
     if (png.empty()) Log::engine("PNG encoding failed: out of memory");
     return png;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <thread>
 
 namespace gz {
 namespace {
@@ -536,8 +537,188 @@ bool PngReader::finishStream() {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Reads a deflate stream's bits, least significant first, as the format packs them; past the end it
+// reads zeros (and `overrun` tells).
+class BitReader {
+public:
+    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint32_t peek(int n) const {
+        uint64_t v = 0;
+        const size_t byte = bit_ / 8;
+        if (byte + 8 <= size_) {
+            std::memcpy(&v, data_ + byte, 8);
+        } else {
+            for (size_t i = 0; byte + i < size_ && i < 8; ++i) v |= uint64_t(data_[byte + i]) << (8 * i);
+        }
+        return uint32_t(v >> (bit_ % 8)) & ((1u << n) - 1);
+    }
+    uint32_t take(int n) {
+        const uint32_t v = peek(n);
+        bit_ += size_t(n);
+        return v;
+    }
+    void skip(size_t n) { bit_ += n; }
+    void alignToByte() { bit_ = (bit_ + 7) & ~size_t(7); }
+    size_t position() const { return bit_; }
+    bool overrun() const { return bit_ > size_ * 8; }
+
+private:
+    const uint8_t* data_;
+    size_t size_, bit_ = 0;
+};
+
+// A canonical Huffman code as a table over the next 15 bits: symbol << 4 | code length.
+class HuffmanTable {
+public:
+    bool build(const uint8_t* lengths, int count) {
+        int perLength[16] = {};
+        for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
+        perLength[0] = 0;
+        int next[16] = {}, code = 0;
+        for (int len = 1; len < 16; ++len) next[len] = code = (code + perLength[len - 1]) << 1;
+        std::fill(std::begin(table_), std::end(table_), 0u);
+        for (int sym = 0; sym < count; ++sym) {
+            const int len = lengths[sym];
+            if (!len) continue;
+            const int c = next[len]++;
+            if (c >= (1 << len)) return false;  // over-subscribed
+            int reversed = 0;
+            for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1) << (len - 1 - b);
+            for (int j = reversed; j < (1 << 15); j += 1 << len) table_[j] = uint32_t(sym) << 4 | uint32_t(len);
+        }
+        return true;
+    }
+    // The next symbol, or -1 on a code the table does not have.
+    int decode(BitReader& in) const {
+        const uint32_t e = table_[in.peek(15)];
+        if (!(e & 15)) return -1;
+        in.skip(e & 15);
+        return int(e >> 4);
+    }
+
+private:
+    uint32_t table_[1 << 15];
+};
+
+// Walks a complete raw deflate stream block by block without producing its output and says where
+// the final block's header bit is and where the stream's last bit ends. False on a stream it cannot
+// follow.
+bool findFinalBlock(const uint8_t* data, size_t size, size_t& finalHeaderBit, size_t& endBit) {
+    static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    auto tables = std::make_unique<HuffmanTable[]>(3);  // literal/length, distance, code lengths
+    HuffmanTable &litlen = tables[0], &dist = tables[1], &lengthCode = tables[2];
+    BitReader in(data, size);
+    for (;;) {
+        const size_t header = in.position();
+        const bool final = in.take(1);
+        const uint32_t type = in.take(2);
+        if (type == 0) {
+            in.alignToByte();
+            const uint32_t len = in.take(16), nlen = in.take(16);
+            if ((len ^ 0xffff) != nlen) return false;
+            in.skip(size_t(len) * 8);
+        } else if (type == 1 || type == 2) {
+            uint8_t lengths[320] = {};
+            int literals = 288, distances = 32;
+            if (type == 1) {
+                std::fill(lengths, lengths + 144, 8);
+                std::fill(lengths + 144, lengths + 256, 9);
+                std::fill(lengths + 256, lengths + 280, 7);
+                std::fill(lengths + 280, lengths + 288, 8);
+                std::fill(lengths + 288, lengths + 320, 5);
+            } else {
+                literals = int(in.take(5)) + 257;
+                distances = int(in.take(5)) + 1;
+                const int codes = int(in.take(4)) + 4;
+                uint8_t codeLengths[19] = {};
+                for (int i = 0; i < codes; ++i) codeLengths[kCodeLengthOrder[i]] = uint8_t(in.take(3));
+                if (!lengthCode.build(codeLengths, 19)) return false;
+                for (int i = 0; i < literals + distances;) {
+                    const int sym = lengthCode.decode(in);
+                    if (sym < 0) return false;
+                    if (sym < 16) {
+                        lengths[i++] = uint8_t(sym);
+                        continue;
+                    }
+                    const uint8_t repeated = sym == 16 ? (i ? lengths[i - 1] : 0xff) : 0;
+                    const int times = sym == 16 ? 3 + int(in.take(2)) : sym == 17 ? 3 + int(in.take(3)) : 11 + int(in.take(7));
+                    if (repeated == 0xff || i + times > literals + distances) return false;
+                    std::fill(lengths + i, lengths + i + times, repeated);
+                    i += times;
+                }
+            }
+            if (!litlen.build(lengths, literals) || !dist.build(lengths + literals, distances)) return false;
+            for (;;) {
+                const int sym = litlen.decode(in);
+                if (sym < 0 || sym > 285 || in.overrun()) return false;
+                if (sym < 256) continue;
+                if (sym == 256) break;
+                in.skip(kLengthExtra[sym - 257]);
+                const int d = dist.decode(in);
+                if (d < 0 || d > 29) return false;
+                in.skip(size_t(d < 4 ? 0 : d / 2 - 1));
+            }
+        } else {
+            return false;
+        }
+        if (in.overrun()) return false;
+        if (final) {
+            finalHeaderBit = header;
+            endBit = in.position();
+            return true;
+        }
+    }
+}
+
+// The filtered rows deflated in slices on threads of their own, each slice's stream made non-final
+// and closed by an empty stored block (as a flush would end it), the last one left final: one
+// valid stream, the slices' bytes one after another. Empty when a slice fails.
+std::vector<uint8_t> deflateInSlices(const uint8_t* data, size_t size, int level, int slices) {
+    std::vector<std::vector<uint8_t>> parts(static_cast<size_t>(slices));
+    std::vector<char> ok(static_cast<size_t>(slices), 0);
+    auto work = [&](int k) {
+        const size_t from = size * size_t(k) / size_t(slices), to = size * size_t(k + 1) / size_t(slices);
+        std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(libdeflate_alloc_compressor(level));
+        if (!c) return;
+        std::vector<uint8_t>& out = parts[size_t(k)];
+        out.resize(libdeflate_deflate_compress_bound(c.get(), to - from) + 5);
+        const size_t n = libdeflate_deflate_compress(c.get(), data + from, to - from, out.data(), out.size() - 5);
+        if (n == 0) return;
+        out.resize(n);
+        if (k + 1 < slices) {
+            size_t finalBit = 0, endBit = 0;
+            if (!findFinalBlock(out.data(), n, finalBit, endBit) || (endBit + 7) / 8 != n) return;
+            out[finalBit / 8] &= uint8_t(~(1u << (finalBit % 8)));
+            // An empty stored block: its three header bits in the last byte's padding when they fit
+            // there, else in a byte of their own; then the byte-aligned length and its complement.
+            const size_t padding = (8 - endBit % 8) % 8;
+            if (padding < 3) out.push_back(0);
+            out.insert(out.end(), {0x00, 0x00, 0xff, 0xff});
+        }
+        ok[size_t(k)] = 1;
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < slices; ++k) threads.emplace_back(work, k);
+    work(0);
+    for (auto& t : threads) t.join();
+    std::vector<uint8_t> stream = {0x78, 0x5e};
+    for (int k = 0; k < slices; ++k) {
+        if (!ok[size_t(k)]) return {};
+        stream.insert(stream.end(), parts[size_t(k)].begin(), parts[size_t(k)].end());
+    }
+    const uint32_t adler = libdeflate_adler32(1, data, size);
+    putBe32(stream, adler);
+    return stream;
+}
+
+}  // namespace
+
 std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int height, PixelFormat format,
-                               bool rowsFromBottom, int level) {
+                               bool rowsFromBottom, int level, int threads) {
     const int bpp = bytesPerPixel(format);
     const size_t rowBytes = size_t(width) * bpp;
     if (width <= 0 || height <= 0 || pixels.size() != rowBytes * height) return {};
@@ -561,14 +742,30 @@ std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int h
         previous = row;
     }
 
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
-    if (!c) return {};
-    const size_t bound = libdeflate_zlib_compress_bound(c.get(), filteredBytes);
-    std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[bound]);
-    if (!stream) return {};
-    const size_t streamBytes = libdeflate_zlib_compress(c.get(), filtered.get(), filteredBytes, stream.get(), bound);
+    // Slices of at least this many bytes: below, a thread costs more than it saves and each fresh
+    // start of the window costs size.
+    constexpr size_t kSliceBytes = size_t(1) << 20;
+    if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    const int slices = int(std::clamp<size_t>(filteredBytes / kSliceBytes, 1, size_t(threads)));
+    std::vector<uint8_t> sliced;
+    std::unique_ptr<uint8_t[]> stream;
+    size_t streamBytes = 0;
+    if (slices > 1) {
+        sliced = deflateInSlices(filtered.get(), filteredBytes, std::clamp(level, 1, 12), slices);
+        if (sliced.empty()) return {};
+        streamBytes = sliced.size();
+    } else {
+        std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(
+            libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
+        if (!c) return {};
+        const size_t bound = libdeflate_zlib_compress_bound(c.get(), filteredBytes);
+        stream.reset(new (std::nothrow) uint8_t[bound]);
+        if (!stream) return {};
+        streamBytes = libdeflate_zlib_compress(c.get(), filtered.get(), filteredBytes, stream.get(), bound);
+        if (streamBytes == 0) return {};
+    }
     filtered.reset();
-    if (streamBytes == 0) return {};
+    const uint8_t* streamData = slices > 1 ? sliced.data() : stream.get();
 
     std::vector<uint8_t> out;
     out.reserve(8 + 25 + streamBytes + (streamBytes / kIdatChunkBytes + 1) * 12 + 12);
@@ -590,7 +787,7 @@ std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int h
     header[10] = header[11] = header[12] = 0;
     chunk("IHDR", header, sizeof header);
     for (size_t at = 0; at < streamBytes; at += kIdatChunkBytes)
-        chunk("IDAT", stream.get() + at, std::min(kIdatChunkBytes, streamBytes - at));
+        chunk("IDAT", streamData + at, std::min(kIdatChunkBytes, streamBytes - at));
     chunk("IEND", nullptr, 0);
     return out;
 }

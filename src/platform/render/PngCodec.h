@@ -78,8 +78,9 @@ private:
 
 // A PNG file of a pixel store (rows of width * bytesPerPixel(format) bytes, from the bottom or from
 // the top): RGBA8 as truecolour with alpha, RGB8 as truecolour, A8 as grey. `level` is libdeflate's
-// (1..12). Empty on failure.
+// (1..12). Large images are deflated in slices on up to `threads` threads (0: the machine's cores,
+// at most 8), joined into one stream. Empty on failure.
 std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int height, PixelFormat format,
-                               bool rowsFromBottom, int level);
+                               bool rowsFromBottom, int level, int threads = 0);
 
 }  // namespace gz
