@@ -569,37 +569,58 @@ private:
     size_t size_, bit_ = 0;
 };
 
-// A canonical Huffman code as a table over the next 15 bits: symbol << 4 | code length.
+// A canonical Huffman code: codes of up to kFastBits bits through a small table over the next bits
+// (symbol << 4 | length), longer ones a bit at a time by their counts.
 class HuffmanTable {
 public:
     bool build(const uint8_t* lengths, int count) {
-        int perLength[16] = {};
-        for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
-        perLength[0] = 0;
-        int next[16] = {}, code = 0;
-        for (int len = 1; len < 16; ++len) next[len] = code = (code + perLength[len - 1]) << 1;
-        std::fill(std::begin(table_), std::end(table_), 0u);
+        std::fill(std::begin(perLength_), std::end(perLength_), 0);
+        for (int i = 0; i < count; ++i) ++perLength_[lengths[i]];
+        perLength_[0] = 0;
+        int offsets[16] = {}, next[16] = {}, code = 0;
+        for (int len = 1; len < 16; ++len) {
+            offsets[len] = offsets[len - 1] + perLength_[len - 1];
+            next[len] = code = (code + perLength_[len - 1]) << 1;
+        }
+        offsets[0] = 0;
+        std::fill(std::begin(fast_), std::end(fast_), uint16_t(0));
         for (int sym = 0; sym < count; ++sym) {
             const int len = lengths[sym];
             if (!len) continue;
+            symbols_[offsets[len]++] = uint16_t(sym);
             const int c = next[len]++;
             if (c >= (1 << len)) return false;  // over-subscribed
+            if (len > kFastBits) continue;
             int reversed = 0;
             for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1) << (len - 1 - b);
-            for (int j = reversed; j < (1 << 15); j += 1 << len) table_[j] = uint32_t(sym) << 4 | uint32_t(len);
+            for (int j = reversed; j < (1 << kFastBits); j += 1 << len) fast_[j] = uint16_t(sym << 4 | len);
         }
         return true;
     }
     // The next symbol, or -1 on a code the table does not have.
     int decode(BitReader& in) const {
-        const uint32_t e = table_[in.peek(15)];
-        if (!(e & 15)) return -1;
-        in.skip(e & 15);
-        return int(e >> 4);
+        const uint16_t e = fast_[in.peek(kFastBits)];
+        if (e) {
+            in.skip(e & 15);
+            return e >> 4;
+        }
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len < 16; ++len) {
+            code |= int(in.take(1));
+            const int n = perLength_[len];
+            if (code - n < first) return symbols_[index + (code - first)];
+            index += n;
+            first = (first + n) << 1;
+            code <<= 1;
+        }
+        return -1;
     }
 
 private:
-    uint32_t table_[1 << 15];
+    static constexpr int kFastBits = 10;
+    uint16_t fast_[1 << kFastBits];
+    int perLength_[16];
+    uint16_t symbols_[320];
 };
 
 // Walks a complete raw deflate stream block by block without producing its output and says where
