@@ -24,20 +24,35 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
     return g;
 }
 
-Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
-                       bool apply) {
+namespace {
+
+// The template's geometry in a frame of the given size, logged as every clip logs it; none when the
+// template covers no pixel of it.
+bool geometryFor(int frameWidth, int frameHeight, float viewHeight, float aspect, const SpriteRenderer& background,
+                 ClipGeometry& g) {
     const Bounds bounds = background.bounds();
     const float ty = background.transform().position().y;
     std::ostringstream line;
     line << ty;
     Log::line(line.str());
-
-    const ClipGeometry g = clipGeometry(frame.width(), frame.height(), viewHeight, aspect, bounds.size, ty);
-    if (g.width <= 0 || g.height <= 0 || frame.width() <= 0 || frame.height() <= 0) {
+    g = clipGeometry(frameWidth, frameHeight, viewHeight, aspect, bounds.size, ty);
+    if (g.width <= 0 || g.height <= 0 || frameWidth <= 0 || frameHeight <= 0) {
         Log::line("Nothing to export: the template covers no pixel of the frame");
-        return {};
+        return false;
     }
-    Ref<Picture> clipped = Picture::create(g.width, g.height, PixelFormat::RGB8, false);
+    return true;
+}
+
+// The frame rows the clip reads (rows from the bottom, as pictures store them), edges repeated.
+void rowsRead(const ClipGeometry& g, int frameHeight, int& lowest, int& highest) {
+    lowest = std::clamp(g.offsetY, 0, frameHeight - 1);
+    highest = std::clamp(g.offsetY + g.height - 1, 0, frameHeight - 1);
+}
+
+// The clip out of `rows`: the frame's rows from `lowest` up (of a frame `frameHeight` rows high).
+Ref<Picture> clipRows(const Picture& rows, int frameHeight, int lowest, const ClipGeometry& g, bool apply) {
+    const Picture& frame = rows;
+    Ref<Picture> clipped = Picture::createForOverwrite(g.width, g.height, PixelFormat::RGB8);
     clipped->linear = true;
     clipped->filter = FilterMode::Trilinear;
     clipped->wrap = WrapMode::Clamp;
@@ -49,7 +64,7 @@ Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, con
     const int firstInside = std::clamp(-g.offsetX, 0, g.width);
     const int endInside = std::clamp(frame.width() - g.offsetX, firstInside, g.width);
     for (int i = 0; i < g.height; ++i) {
-        const int sy = std::clamp(i + g.offsetY, 0, frame.height() - 1);
+        const int sy = std::clamp(i + g.offsetY, 0, frameHeight - 1) - lowest;
         const uint8_t* row = src + static_cast<size_t>(sy) * frame.width() * srcBpp;
         uint8_t* out = dst + static_cast<size_t>(i) * g.width * 3;
         auto copyPixel = [&](int j) {
@@ -76,6 +91,15 @@ Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, con
     return clipped;
 }
 
+}  // namespace
+
+Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
+                       bool apply) {
+    ClipGeometry g;
+    if (!geometryFor(frame.width(), frame.height(), viewHeight, aspect, background, g)) return {};
+    return clipRows(frame, frame.height(), 0, g, apply);
+}
+
 Ref<Picture> captureComposition(const SpriteRenderer& background) {
     Camera* camera = Camera::main();
     if (!camera) {
@@ -84,17 +108,20 @@ Ref<Picture> captureComposition(const SpriteRenderer& background) {
     }
     const int width = static_cast<int>(static_cast<float>(camera->engine().screenWidth()) * kFrameScale);
     const int height = static_cast<int>(static_cast<float>(camera->engine().screenHeight()) * kFrameScale);
-    Ref<Picture> frame = camera->capture(width, height);
-    if (!frame) {
+    // The frame covers the camera's view at the frame's own aspect; only the rows the clip reads
+    // are rendered.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    ClipGeometry g;
+    if (!geometryFor(width, height, camera->viewHeight(), aspect, background, g)) return {};
+    int lowest = 0, highest = 0;
+    rowsRead(g, height, lowest, highest);
+    Ref<Picture> rows = camera->captureRows(width, height, height - 1 - highest, highest - lowest + 1);
+    if (!rows) {
         Log::line("Nothing to export: no renderer");
         return {};
     }
-    frame->filter = FilterMode::Trilinear;
-    frame->wrap = WrapMode::Clamp;
-    // The frame covers the camera's view at the frame's own aspect.
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    Ref<Picture> clipped = clipFrame(*frame, camera->viewHeight(), aspect, background, false);
-    frame->destroy();
+    Ref<Picture> clipped = clipRows(*rows, height, lowest, g, false);
+    rows->destroy();
     return clipped;
 }
 

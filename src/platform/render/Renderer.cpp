@@ -86,7 +86,7 @@ Renderer::~Renderer() {
 Renderer* Renderer::current() { return currentRenderer; }
 
 void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
-                          uint32_t layers) {
+                          uint32_t layers, int firstRow, int rowCount) {
     std::vector<Item> items;
     size_t tree = 0;
     for (auto& r : engine.scene().roots()) gather(*r, layers, items, tree);
@@ -101,7 +101,8 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
     DrawContext ctx{camera.worldToFrame(width, height), static_cast<float>(height) / camera.viewHeight(), width, height,
                     &ops_};
     for (auto& it : items) it.drawable->collect(ctx);
-    compositor_->render(frame, width, height, width * 4, camera.background, ops_, bands);
+    if (rowCount <= 0) firstRow = 0, rowCount = height;
+    compositor_->renderRows(frame, width, height, firstRow, rowCount, width * 4, camera.background, ops_, bands);
 }
 
 void Renderer::renderFrame(Engine& engine) {
@@ -146,10 +147,13 @@ Ref<Picture> Renderer::frameAsPicture() const {
     return p;
 }
 
-Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers) {
-    captured_.resize(static_cast<size_t>(width) * height);
-    renderView(engine, camera, captured_.data(), width, height, layers);
-    return pictureOf(captured_.data(), width, height, compositor_->workers());
+Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers,
+                              int firstRow, int rowCount) {
+    if (rowCount <= 0) firstRow = 0, rowCount = height;
+    if (firstRow < 0 || firstRow + rowCount > height) return {};
+    captured_.resize(static_cast<size_t>(width) * rowCount);
+    renderView(engine, camera, captured_.data(), width, height, layers, firstRow, rowCount);
+    return pictureOf(captured_.data(), width, rowCount, compositor_->workers());
 }
 
 }  // namespace gz

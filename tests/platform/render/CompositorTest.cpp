@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "platform/render/Font.h"
 
@@ -366,6 +367,13 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
         size_t differing = 0;
         for (size_t i = 0; i < one.pixels.size(); ++i) differing += one.pixels[i] != many.pixels[i];
         EXPECT_EQ(differing, 0u) << bands << " bands";
+    }
+    // A window of rows draws those rows of the frame, byte for byte, into a buffer of its own.
+    for (const auto& [first, count, bands] : {std::tuple{0, h, 3}, {37, 61, 2}, {h - 1, 1, 0}, {100, 50, 7}}) {
+        std::vector<uint32_t> rows(size_t(w) * count);
+        compositor.renderRows(rows.data(), w, h, first, count, w * 4, Color(0.1f, 0.1f, 0.2f, 1), ops, bands);
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), one.pixels.begin() + ptrdiff_t(first) * w))
+            << "rows " << first << " to " << first + count;
     }
     // The scene drew something everywhere it should: sanity against an all-background frame.
     EXPECT_NE(one.at(110, 120), one.at(202, 156));
