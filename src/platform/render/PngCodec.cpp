@@ -6,6 +6,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -173,6 +174,26 @@ uint32_t passExtent(uint32_t size, int start, int step) {
     return size > uint32_t(start) ? (size - start + step - 1) / step : 0;
 }
 
+// A buffer of tens of megabytes written once from start to end: in huge pages where the system
+// grants them on request, so filling it costs a fault every 2 MiB rather than every 4 KiB.
+struct LargeBufferDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using LargeBuffer = std::unique_ptr<uint8_t[], LargeBufferDeleter>;
+
+LargeBuffer allocateLarge(size_t bytes) {
+    constexpr size_t kHugePage = size_t(2) << 20;
+#if defined(MADV_HUGEPAGE)
+    if (bytes >= 4 * kHugePage) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        auto* p = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+        if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+        return LargeBuffer(p);
+    }
+#endif
+    return LargeBuffer(static_cast<uint8_t*>(std::malloc(std::max<size_t>(bytes, 1))));
+}
+
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -185,7 +206,7 @@ struct CompressorDeleter {
 // Hands out the filtered rows: from one buffer inflated at once, or from a zlib stream fed with the
 // IDAT chunks in turn.
 struct PngReader::Inflater {
-    std::unique_ptr<uint8_t[]> whole;
+    LargeBuffer whole;
     size_t size = 0, position = 0;
     bool streaming = false;
     z_stream z{};
@@ -307,14 +328,22 @@ bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
             rows_[1].assign(rowBytes, 0);
         } else {
             if (total > SIZE_MAX / 2) return fail("PNG too large to decode");
-            std::vector<uint8_t> joined;
+            LargeBuffer joined;
             std::span<const uint8_t> stream = idat_.front();
             if (idat_.size() > 1) {
-                for (auto chunk : idat_) joined.insert(joined.end(), chunk.begin(), chunk.end());
-                stream = joined;
+                size_t bytes = 0;
+                for (auto chunk : idat_) bytes += chunk.size();
+                joined = allocateLarge(bytes);
+                if (!joined) return fail("out of memory");
+                size_t at = 0;
+                for (auto chunk : idat_) {
+                    std::memcpy(joined.get() + at, chunk.data(), chunk.size());
+                    at += chunk.size();
+                }
+                stream = {joined.get(), bytes};
             }
             in.size = size_t(total);
-            in.whole.reset(new (std::nothrow) uint8_t[in.size]);
+            in.whole = allocateLarge(in.size);
             if (!in.whole) return fail("out of memory");
             std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
             if (!d) return fail("out of memory");
