@@ -433,10 +433,15 @@ void report(const PhotoResult& r) {
     (r.written ? std::cout : std::cerr) << r.line << std::endl;
 }
 
+// The cores this process may run on (the page has no processes to spare: one).
 int cores() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
 }
 
 // The photos shared out among worker processes. Each worker takes the next photo from a counter in

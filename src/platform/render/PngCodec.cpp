@@ -183,7 +183,7 @@ using LargeBuffer = std::unique_ptr<uint8_t[], LargeBufferDeleter>;
 
 LargeBuffer allocateLarge(size_t bytes) {
     constexpr size_t kHugePage = size_t(2) << 20;
-#if defined(MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
     if (bytes >= 4 * kHugePage) {
         const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         auto* p = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
