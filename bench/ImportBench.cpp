@@ -3,14 +3,17 @@
 // the start scene's pictures.
 
 #include <benchmark/benchmark.h>
+#include <spng.h>
 #include <turbojpeg.h>
 
 #include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/App.h"
@@ -73,14 +76,50 @@ std::vector<uint8_t> photoPng() {
     return bytes;
 }
 
-void runImport(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+// The photo as common encoders write photos: every row Paeth-filtered, zlib's default level; RGB.
+std::vector<uint8_t> photoPngPaeth() {
+    gz::RgbaImage img = photoLike();
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0, n = size_t(kWidth) * kHeight; i < n; ++i) std::memcpy(&rgb[i * 3], &img.pixels[i * 4], 3);
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_PAETH);
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 6);
+    spng_ihdr ihdr{uint32_t(kWidth), uint32_t(kHeight), 8, SPNG_COLOR_TYPE_TRUECOLOR, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    std::vector<uint8_t> out;
+    if (spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+        size_t len = 0;
+        int err = 0;
+        auto* buf = static_cast<uint8_t*>(spng_get_png_buffer(ctx, &len, &err));
+        if (buf) out.assign(buf, buf + len);
+        std::free(buf);
+    }
+    spng_ctx_free(ctx);
+    return out;
+}
+
+// A photo of 1000 x 1000, the size where the import's fixed costs show beside the decode.
+std::vector<uint8_t> smallPhotoJpeg() {
+    gz::RgbaImage img = photoLike();
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, img.pixels.data(), 1000, kWidth * 4, 1000, TJPF_RGBA, &out, &size, TJSAMP_420, 90, 0);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+void runImport(benchmark::State& state, const std::vector<uint8_t>& bytes, int width = 1024, int height = 768) {
     if (bytes.empty()) {
         state.SkipWithError("could not make the test image");
         return;
     }
     for (auto _ : state) {
         gz::Ref<gz::Picture> picture = gz::loadImageFromBytes(bytes, 1024, "benchmark image");
-        if (!picture || picture->width() != 1024 || picture->height() != 768) {
+        if (!picture || picture->width() != width || picture->height() != height) {
             state.SkipWithError("import gave the wrong picture");
             return;
         }
@@ -130,6 +169,34 @@ void BM_ImportPng4000x3000To1024(benchmark::State& state) {
     runImport(state, png);
 }
 BENCHMARK(BM_ImportPng4000x3000To1024)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPngPaeth4000x3000To1024(benchmark::State& state) {
+    static const std::vector<uint8_t> png = photoPngPaeth();
+    runImport(state, png);
+}
+BENCHMARK(BM_ImportPngPaeth4000x3000To1024)->Unit(benchmark::kMillisecond);
+
+// The whole import of a photo that needs no reduction, beside the decode alone (below).
+void BM_ImportJpeg1000x1000To1024(benchmark::State& state) {
+    static const std::vector<uint8_t> jpeg = smallPhotoJpeg();
+    runImport(state, jpeg, 1000, 1000);
+}
+BENCHMARK(BM_ImportJpeg1000x1000To1024)->Unit(benchmark::kMillisecond);
+
+// libjpeg-turbo decoding the same file into a buffer it keeps: the floor of the import above.
+void BM_DecodeJpegBare1000x1000(benchmark::State& state) {
+    static const std::vector<uint8_t> jpeg = smallPhotoJpeg();
+    tjhandle tj = tjInitDecompress();
+    std::vector<uint8_t> pixels(1000 * 1000 * 4);
+    for (auto _ : state)
+        if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), pixels.data(), 1000, 0, 1000,
+                          TJPF_RGBA, 0) != 0) {
+            state.SkipWithError("the decode failed");
+            break;
+        }
+    tjDestroy(tj);
+}
+BENCHMARK(BM_DecodeJpegBare1000x1000)->Unit(benchmark::kMillisecond);
 
 // What the frame that receives a photo does on the main thread now that decoding runs on a worker:
 // the reduced 1024 x 768 pixels become an applied picture.

@@ -116,11 +116,11 @@ void BM_PictureApply1024(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureApply1024)->Unit(benchmark::kMillisecond);
 
-void BM_EncodePng1620x2880(benchmark::State& state) {
+void encodeFrame(benchmark::State& state, int threads) {
     Ref<Picture> frame = compositionFrame(1620, 2880);
     std::vector<uint8_t> png;
     for (auto _ : state) {
-        png = frame->encodePng();
+        png = frame->encodePng(-1, threads);
         benchmark::DoNotOptimize(png.data());
     }
     // zlib's default level on the very rows our encoder filtered: the file must stay within 10%.
@@ -133,7 +133,12 @@ void BM_EncodePng1620x2880(benchmark::State& state) {
     state.counters["sizeVsZlibDefault"] = double(png.size()) / double(png.size() - ours + referenceSize);
     Resources::destroyAll();
 }
-BENCHMARK(BM_EncodePng1620x2880)->Unit(benchmark::kMillisecond);
+
+// In slices on the machine's cores (at most 8), and on one thread.
+void BM_EncodePng1620x2880(benchmark::State& state) { encodeFrame(state, 0); }
+BENCHMARK(BM_EncodePng1620x2880)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_EncodePngOneThread1620x2880(benchmark::State& state) { encodeFrame(state, 1); }
+BENCHMARK(BM_EncodePngOneThread1620x2880)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 Ref<Picture> patternPicture(int w, int h, uint32_t seed, bool opaque) {
     Ref<Picture> p = Picture::create(w, h);

@@ -1,12 +1,20 @@
 #include "app/Batch.h"
 
+#include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/App.h"
 #include "app/Registration.h"
@@ -46,13 +54,15 @@ template in the blend mode, with the texts below it.
   --ratio W:H            16:9, 3:2, 4:3, 5:4, 1:1, 4:5, 3:4 (default), 2:3 or 9:16
   --opacity X            the photo's opacity, 0 to 1 (default 0.8)
   --text TEXT            a line of text on the picture; repeat for more lines
-  --threads N            render worker threads (default 2)
+  --threads N            render worker threads for each photo (default 2)
+  --jobs N               photos rendered at the same time, each in a worker process of its
+                         own (default: the number of cores)
   --overwrite            replace outputs that already exist (a photo itself is never replaced)
   --help                 this text
 
 Photos that cannot be read are reported and skipped; the exit status is 1 when any photo
 failed, 2 on a usage error or an output that may not be written (then nothing is done), 0
-otherwise.
+otherwise. Lines come in the order of the photos.
 )";
 
 namespace {
@@ -352,6 +362,14 @@ bool BatchOptions::parse(const std::vector<std::string>& args, BatchOptions& o, 
                 return false;
             }
             o.threads = static_cast<int>(n);
+        } else if (a == "--jobs") {
+            if (!value(v)) return false;
+            float n = 0;
+            if (!parseFloat(v, n) || n < 1 || n > 256 || n != std::floor(n)) {
+                error = "--jobs wants a number from 1 to 256";
+                return false;
+            }
+            o.jobs = static_cast<int>(n);
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a + " (see gramzel render --help)";
             return false;
@@ -406,6 +424,199 @@ std::string checkBatchOutputs(const BatchOptions& options) {
     return {};
 }
 
+namespace {
+
+// What became of one photo: the line to print, on standard output when it was written, else on
+// standard error.
+struct PhotoResult {
+    bool written = false;
+    std::string line;
+};
+
+// One photo from its file to its written picture, in the services of the calling process.
+PhotoResult renderPhoto(const BatchOptions& options, size_t index) {
+    const std::string& photo = options.photos[index];
+    const std::string out = batchOutputPath(options.output, index, options.photos.size());
+    Log::clear();
+    std::string error;
+    std::vector<uint8_t> png;
+    {
+        BatchRun run(options);
+        png = run.render(photo, error);
+    }
+    if (png.empty()) return {false, "gramzel render: skipped " + photo + ": " + error};
+    if (Status written = writeFileAtomically(out, png); !written)
+        return {false, "gramzel render: cannot write " + out + ": " + written.reason()};
+    return {true, photo + " -> " + out};
+}
+
+// The app objects and services a run of photos needs, in a data directory of its own.
+class BatchServices {
+public:
+    explicit BatchServices(const std::string& dataDir) {
+        ServiceOptions so;
+        so.dataDir = dataDir;
+        so.picturesDir = so.dataDir + "/Pictures";
+        Services::install(Services::makeDesktop(so));
+        createAppObjects();
+    }
+    ~BatchServices() {
+        destroyAppObjects();
+        Services::reset();
+        Resources::destroyAll();
+    }
+};
+
+void report(const PhotoResult& r) {
+    (r.written ? std::cout : std::cerr) << r.line << std::endl;
+}
+
+// The cores this process may run on (the page has no processes to spare: one).
+int cores() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
+}
+
+// The photos shared out among worker processes. Each worker takes the next photo from a counter in
+// shared memory and leaves its result in the photo's slot; this process prints the results in the
+// photos' order as they arrive. Workers share nothing else, so a photo that brings its worker down
+// fails alone: the photo is reported and a new worker carries on with the rest.
+class WorkerBatch {
+public:
+    WorkerBatch(const BatchOptions& options, const std::string& dataDir)
+        : options_(options), dataDir_(dataDir), count_(options.photos.size()) {
+        bytes_ = sizeof(Board) + count_ * sizeof(Slot);
+        void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) board_ = new (p) Board;
+        if (board_)
+            for (size_t i = 0; i < count_; ++i) new (&board_->slots()[i]) Slot;
+    }
+    ~WorkerBatch() {
+        if (board_) ::munmap(board_, bytes_);
+    }
+    bool ready() const { return board_ != nullptr; }
+
+    // The number of photos that failed; -1 when no worker could be started (nothing was printed).
+    int run(int jobs) {
+        std::vector<pid_t> workers;
+        int started = 0;
+        // Every worker that dies early costs at most one photo, so this many starts always suffice.
+        const int maxStarts = jobs + static_cast<int>(count_);
+        auto start = [&] {
+            const pid_t pid = ::fork();
+            if (pid == 0) work(started);
+            ++started;
+            if (pid > 0) workers.push_back(pid);
+            return pid > 0;
+        };
+        for (int k = 0; k < jobs; ++k)
+            if (!start()) break;
+        if (workers.empty()) return -1;
+        size_t printed = 0;
+        int failed = 0;
+        auto printReady = [&] {
+            for (; printed < count_ && board_->slots()[printed].state.load() == kDone; ++printed) {
+                const Slot& slot = board_->slots()[printed];
+                report({slot.written != 0, slot.line});
+                failed += slot.written ? 0 : 1;
+            }
+        };
+        while (!workers.empty()) {
+            for (auto it = workers.begin(); it != workers.end();) {
+                int status = 0;
+                const pid_t done = ::waitpid(*it, &status, WNOHANG);
+                if (done == 0) {
+                    ++it;
+                    continue;
+                }
+                const pid_t pid = *it;
+                it = workers.erase(it);
+                if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) continue;
+                markLost(pid, status);
+                if (board_->next.load() < count_ && started < maxStarts) {
+                    const size_t at = static_cast<size_t>(it - workers.begin());
+                    start();
+                    it = workers.begin() + static_cast<std::ptrdiff_t>(at);
+                }
+            }
+            printReady();
+            if (!workers.empty()) ::usleep(5000);
+        }
+        // Photos no worker finished (none could be started, or one died before it said which).
+        for (size_t i = printed; i < count_; ++i) {
+            Slot& slot = board_->slots()[i];
+            if (slot.state.load() != kDone)
+                finish(slot, {false, "gramzel render: skipped " + options_.photos[i] + ": no worker rendered it"});
+        }
+        printReady();
+        return failed;
+    }
+
+private:
+    static constexpr int kPending = 0, kClaimed = 1, kDone = 2;
+    struct Slot {
+        std::atomic<int> state{kPending};
+        pid_t worker = 0;
+        int written = 0;
+        char line[1024] = {};
+    };
+    struct Board {
+        std::atomic<size_t> next{0};
+        Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
+    };
+    static_assert(alignof(Slot) <= alignof(Board));
+
+    static void finish(Slot& slot, const PhotoResult& r) {
+        slot.written = r.written ? 1 : 0;
+        const size_t n = std::min(r.line.size(), sizeof slot.line - 1);
+        std::memcpy(slot.line, r.line.data(), n);
+        slot.line[n] = 0;
+        slot.state.store(kDone);
+    }
+
+    // The photo a dead worker held fails with the way it died.
+    void markLost(pid_t pid, int status) {
+        for (size_t i = 0; i < count_; ++i) {
+            Slot& slot = board_->slots()[i];
+            if (slot.state.load() != kClaimed || slot.worker != pid) continue;
+            const std::string how = WIFSIGNALED(status) ? std::string("the render crashed (") +
+                                                              ::strsignal(WTERMSIG(status)) + ")"
+                                                        : "the render stopped";
+            finish(slot, {false, "gramzel render: skipped " + options_.photos[i] + ": " + how});
+        }
+    }
+
+    // A worker's whole life: photos until none is left, then out without running this process's
+    // exit handlers (they belong to the parent).
+    [[noreturn]] void work(int number) {
+        {
+            BatchServices services(dataDir_ + "/worker-" + std::to_string(number));
+            for (;;) {
+                const size_t i = board_->next.fetch_add(1);
+                if (i >= count_) break;
+                Slot& slot = board_->slots()[i];
+                slot.worker = ::getpid();
+                slot.state.store(kClaimed);
+                finish(slot, renderPhoto(options_, i));
+            }
+        }
+        ::_exit(0);
+    }
+
+    const BatchOptions& options_;
+    std::string dataDir_;
+    size_t count_;
+    size_t bytes_ = 0;
+    Board* board_ = nullptr;
+};
+
+}  // namespace
+
 int runBatch(const std::vector<std::string>& args) {
     BatchOptions options;
     std::string error;
@@ -430,37 +641,24 @@ int runBatch(const std::vector<std::string>& args) {
     }
     Log::setQuiet(true);
     ScratchDir scratch;
-    ServiceOptions so;
-    so.dataDir = scratch.path().empty() ? "/tmp/gramzel-render" : scratch.path();
-    so.picturesDir = so.dataDir + "/Pictures";
-    Services::install(Services::makeDesktop(so));
-    createAppObjects();
+    const std::string dataDir = scratch.path().empty() ? "/tmp/gramzel-render" : scratch.path();
+    const int jobs = static_cast<int>(
+        std::min<size_t>(options.photos.size(), static_cast<size_t>(options.jobs > 0 ? options.jobs : cores())));
 
     int failed = 0;
-    for (size_t i = 0; i < options.photos.size(); ++i) {
-        const std::string& photo = options.photos[i];
-        const std::string out = batchOutputPath(options.output, i, options.photos.size());
-        Log::clear();
-        std::vector<uint8_t> png;
-        {
-            BatchRun run(options);
-            png = run.render(photo, error);
-        }
-        if (png.empty()) {
-            std::cerr << "gramzel render: skipped " << photo << ": " << error << "\n";
-            ++failed;
-            continue;
-        }
-        if (Status written = writeFileAtomically(out, png); !written) {
-            std::cerr << "gramzel render: cannot write " << out << ": " << written.reason() << "\n";
-            ++failed;
-            continue;
-        }
-        std::cout << photo << " -> " << out << "\n";
+    if (jobs > 1) {
+        std::cout.flush();
+        std::cerr.flush();
+        WorkerBatch batch(options, dataDir);
+        if (batch.ready())
+            if (const int lost = batch.run(jobs); lost >= 0) return lost == 0 ? 0 : 1;
     }
-    destroyAppObjects();
-    Services::reset();
-    Resources::destroyAll();
+    BatchServices services(dataDir);
+    for (size_t i = 0; i < options.photos.size(); ++i) {
+        const PhotoResult r = renderPhoto(options, i);
+        report(r);
+        failed += r.written ? 0 : 1;
+    }
     return failed == 0 ? 0 : 1;
 }
 

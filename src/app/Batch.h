@@ -23,6 +23,8 @@ struct BatchOptions {
     int threads = 2;
     // Replace outputs that already exist (never one of the photos).
     bool overwrite = false;
+    // Photos at the same time, each in a worker process; 0 for the number of cores.
+    int jobs = 0;
     bool help = false;
 
     // The arguments after "render". False with a message on a usage error.

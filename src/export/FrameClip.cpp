@@ -24,28 +24,37 @@ ClipGeometry clipGeometry(int frameWidth, int frameHeight, float viewHeight, flo
     return g;
 }
 
-Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
-                       bool apply) {
+namespace {
+
+// The template's geometry in a frame of the given size, logged as every clip logs it; none when the
+// template covers no pixel of it.
+bool geometryFor(int frameWidth, int frameHeight, float viewHeight, float aspect, const SpriteRenderer& background,
+                 ClipGeometry& g) {
     const Bounds bounds = background.bounds();
     const float ty = background.transform().position().y;
     std::ostringstream line;
     line << ty;
     Log::line(line.str());
-
-    const ClipGeometry g = clipGeometry(frame.width(), frame.height(), viewHeight, aspect, bounds.size, ty);
-    if (g.width <= 0 || g.height <= 0 || frame.width() <= 0 || frame.height() <= 0) {
+    g = clipGeometry(frameWidth, frameHeight, viewHeight, aspect, bounds.size, ty);
+    if (g.width <= 0 || g.height <= 0 || frameWidth <= 0 || frameHeight <= 0) {
         Log::line("Nothing to export: the template covers no pixel of the frame");
-        return {};
+        return false;
     }
-    Ref<Picture> clipped = Picture::create(g.width, g.height, PixelFormat::RGB8, false);
+    return true;
+}
+
+// The clip out of `frame`, edges repeated.
+Ref<Picture> clipPixels(const Picture& frame, const ClipGeometry& g, bool apply) {
+    Ref<Picture> clipped = Picture::createForOverwrite(g.width, g.height, PixelFormat::RGB8);
     clipped->linear = true;
     clipped->filter = FilterMode::Trilinear;
     clipped->wrap = WrapMode::Clamp;
-
     copyPixelRect(frame, g.offsetX, g.offsetY, *clipped);
     if (apply) clipped->apply();
     return clipped;
 }
+
+}  // namespace
 
 SavedSize savedSize(const Vec3& templateSize, float templatePixelWidth, float viewHeight, int screenHeight) {
     if (!(templateSize.x > 0) || !(templateSize.y > 0) || !(viewHeight > 0)) return {};
@@ -58,6 +67,13 @@ SavedSize savedSize(const Vec3& templateSize, float templatePixelWidth, float vi
     s.height = static_cast<int>(std::lround(width * templateSize.y / templateSize.x));
     if (s.height <= 0 || s.height > 16384) return {};
     return s;
+}
+
+Ref<Picture> clipFrame(const Picture& frame, float viewHeight, float aspect, const SpriteRenderer& background,
+                       bool apply) {
+    ClipGeometry g;
+    if (!geometryFor(frame.width(), frame.height(), viewHeight, aspect, background, g)) return {};
+    return clipPixels(frame, g, apply);
 }
 
 Ref<Picture> captureComposition(const SpriteRenderer& background) {
@@ -91,7 +107,7 @@ Ref<Picture> captureComposition(const SpriteRenderer& background) {
         Log::line("Nothing to export: no renderer");
         return {};
     }
-    Ref<Picture> saved = Picture::create(size.width, size.height, PixelFormat::RGB8, false);
+    Ref<Picture> saved = Picture::createForOverwrite(size.width, size.height, PixelFormat::RGB8);
     saved->linear = true;
     saved->filter = FilterMode::Trilinear;
     saved->wrap = WrapMode::Clamp;

@@ -45,6 +45,8 @@ TEST(BatchOptions, ParsesTheDocumentedOptionsAndRefusesTheRest) {
         {{"a.jpg", "-o", "out.png", "--template", "../../etc/x"}, "--template wants"},
         {{"a.jpg", "-o", "out.png", "--text"}, "--text needs a value"},
         {{"a.jpg", "-o", "out.png", "--frobnicate"}, "unknown option"},
+        {{"a.jpg", "-o", "out.png", "--jobs", "0"}, "--jobs wants"},
+        {{"a.jpg", "-o", "out.png", "--jobs", "2.5"}, "--jobs wants"},
     };
     for (const Bad& b : bad) {
         BatchOptions ignored;
@@ -143,6 +145,46 @@ TEST(Batch, NeverWritesOverAPhotoAndReplacesOnlyWithOverwrite) {
     EXPECT_EQ(runBatch({dir / "me.png", "-o", dir / "taken.png", "--overwrite"}), 0);
     EXPECT_TRUE(Picture::decodePng(bytesOf(dir / "taken.png"), nullptr, true));
     EXPECT_EQ(bytesOf(dir / "me.png"), original);
+}
+
+TEST(Batch, WorkerProcessesWriteWhatOneProcessWritesInThePhotosOrder) {
+    TempDir dir;
+    std::ofstream(dir / "broken.jpg") << "not a picture";
+    const std::string samples = std::string(GRAMZEL_ASSET_DIR) + "/samples/";
+    const std::vector<std::string> photos = {samples + "cat.png", dir / "broken.jpg", samples + "face.png",
+                                             samples + "teddy.png"};
+    struct Run {
+        std::string out, err;
+        int status;
+        std::vector<std::vector<uint8_t>> files;
+    };
+    auto run = [&](const std::string& jobs) {
+        std::vector<std::string> args = photos;
+        const std::string out = dir / ("jobs" + jobs + ".png");
+        args.insert(args.end(), {"-o", out, "--jobs", jobs});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Run r;
+        r.status = runBatch(args);
+        r.out = testing::internal::GetCapturedStdout();
+        r.err = testing::internal::GetCapturedStderr();
+        for (size_t i = 0; i < photos.size(); ++i) r.files.push_back(bytesOf(batchOutputPath(out, i, photos.size())));
+        return r;
+    };
+    const Run one = run("1"), three = run("3");
+    EXPECT_EQ(three.status, 1);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(three.err.find("skipped " + photos[1]), std::string::npos) << three.err;
+    // Every photo's line in order, each naming its own output.
+    const std::string out = dir / "jobs3";
+    EXPECT_EQ(three.out, photos[0] + " -> " + out + "-1.png\n" + photos[2] + " -> " + out + "-3.png\n" + photos[3] +
+                             " -> " + out + "-4.png\n");
+    for (size_t i : {0u, 2u, 3u}) {
+        ASSERT_FALSE(three.files[i].empty()) << i;
+        EXPECT_EQ(three.files[i], one.files[i]) << "photo " << i << " is the same picture either way";
+    }
+    EXPECT_NE(three.files[0], three.files[2]);
+    EXPECT_TRUE(three.files[1].empty());
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ Ref<Picture> Camera::capture(int width, int height, uint32_t layers) const {
     return r->capture(engine(), *this, width, height, layers);
 }
 
+Ref<Picture> Camera::captureRows(int width, int height, int firstRow, int rowCount) const {
+    Renderer* r = Renderer::current();
+    if (!r || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height) return {};
+    return r->capture(engine(), *this, width, height, layerMask, firstRow, rowCount);
+}
+
 void Camera::render() {
     Renderer* r = Renderer::current();
     if (!r) return;

@@ -53,6 +53,9 @@ public:
     // without a renderer.
     Ref<Picture> capture(int width, int height, uint32_t layers) const;
     Ref<Picture> capture(int width, int height) const { return capture(width, height, layerMask); }
+    // Only the rows [firstRow, firstRow + rowCount) (from the top) of that capture, drawn as they
+    // would be in it: a picture of width x rowCount. None when the rows lie outside the frame.
+    Ref<Picture> captureRows(int width, int height, int firstRow, int rowCount) const;
 
     // Scene files list the layers by number: "layers": [0, 2].
     std::vector<int32_t> getLayersField() const;

@@ -38,8 +38,15 @@ Image solid(const Color32& premul) {
     return Image(pixman_image_create_solid_fill(&c));
 }
 
-inline uint32_t* rowOf(uint32_t* frame, int strideBytes, int y) {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(frame) + size_t(y) * strideBytes);
+// The rows of the frame being drawn: all of them, or a window that starts at frame row `first`.
+struct FrameRows {
+    uint32_t* pixels;
+    int strideBytes;
+    int first;
+};
+
+inline uint32_t* rowOf(const FrameRows& f, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + size_t(y - f.first) * f.strideBytes);
 }
 
 struct BandScratch {
@@ -52,11 +59,11 @@ constexpr int kStripRows = 16;
 
 // Composites (src IN mask) onto the frame inside `r` with a blend mode. Over runs in pixman; the
 // separable modes let pixman sample into a strip of rows first, then blend exactly.
-void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dst, uint32_t* frame,
-          int strideBytes, std::vector<uint32_t>& strip, int sx, int sy, int mx, int my, const PixelBox& r) {
+void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dst, const FrameRows& frame,
+          std::vector<uint32_t>& strip, int sx, int sy, int mx, int my, const PixelBox& r) {
     const int w = r.width(), h = r.height();
     if (mode == BlendMode::Over || mode == BlendMode::Coverage) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, sx, sy, mx, my, r.x0, r.y0, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, sx, sy, mx, my, r.x0, r.y0 - frame.first, w, h);
         return;
     }
     strip.resize(size_t(w) * kStripRows);
@@ -67,7 +74,7 @@ void draw(BlendMode mode, pixman_image_t* src, pixman_image_t* mask, pixman_imag
                                  w, n);
         for (int k = 0; k < n; ++k)
             blend::compositeSpan(mode, strip.data() + size_t(k) * w, nullptr, 255,
-                                 rowOf(frame, strideBytes, y + k) + r.x0, w);
+                                 rowOf(frame, y + k) + r.x0, w);
     }
 }
 
@@ -86,12 +93,11 @@ const uint32_t* coloursOf(const PreparedLayer& p, int x, int y, int count, BandS
 
 // Images through the exact kernels: transformed ones are sampled row by row across only the
 // columns their quad may cover, untransformed ones are read in place.
-void drawImage(const PreparedLayer& p, const PixelBox& r, uint32_t* frame, int strideBytes, BandScratch& scratch) {
+void drawImage(const PreparedLayer& p, const PixelBox& r, const FrameRows& frame, BandScratch& scratch) {
     if (!p.transformed) {
         for (int y = r.y0; y < r.y1; ++y) {
             const uint32_t* in = p.sourceRow(y - p.offsetY) + (r.x0 - p.offsetX);
-            blend::compositeSpan(p.blend, in, p.maskAt(r.x0, y), p.alpha, rowOf(frame, strideBytes, y) + r.x0,
-                                 r.width());
+            blend::compositeSpan(p.blend, in, p.maskAt(r.x0, y), p.alpha, rowOf(frame, y) + r.x0, r.width());
         }
         return;
     }
@@ -100,12 +106,12 @@ void drawImage(const PreparedLayer& p, const PixelBox& r, uint32_t* frame, int s
         const auto [x0, x1] = p.outline.empty() ? std::pair{r.x0, r.x1} : raster::rowSpan(p.outline, y, r.x0, r.x1);
         if (x1 <= x0) continue;
         const uint32_t* colours = coloursOf(p, x0, y, x1 - x0, scratch);
-        blend::compositeSpan(p.blend, colours, p.maskAt(x0, y), p.alpha, rowOf(frame, strideBytes, y) + x0, x1 - x0);
+        blend::compositeSpan(p.blend, colours, p.maskAt(x0, y), p.alpha, rowOf(frame, y) + x0, x1 - x0);
     }
 }
 
 // Everything else through pixman: untransformed Over images, coverage (text) and polygons.
-void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* dst, uint32_t* frame, int strideBytes,
+void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* dst, const FrameRows& frame,
                     BandScratch& scratch) {
     Image mask;
     if (p.mask)
@@ -114,7 +120,7 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
                                             p.maskStride));
     if (p.kind == PreparedLayer::Kind::Polygon) {
         Image fill = solid(p.colour);
-        draw(p.blend, fill.get(), mask.get(), dst, frame, strideBytes, scratch.strip, 0, 0, 0, 0, r);
+        draw(p.blend, fill.get(), mask.get(), dst, frame, scratch.strip, 0, 0, 0, 0, r);
         return;
     }
     Image src(pixman_image_create_bits(p.format, p.source.width, p.source.height,
@@ -135,19 +141,20 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
         Image fill = solid(p.colour);
         if (mask) {
             // Quad edge coverage times the source's coverage (in this band's rows of the op's
-            // mask), then the tint through both.
-            pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0, r.width(),
-                                     r.height());
-            draw(p.blend, fill.get(), mask.get(), dst, frame, strideBytes, scratch.strip, 0, 0, 0, 0, r);
+            // mask, unless an earlier render left the product there), then the tint through both.
+            if (!p.maskKept)
+                pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0, r.width(),
+                                         r.height());
+            draw(p.blend, fill.get(), mask.get(), dst, frame, scratch.strip, 0, 0, 0, 0, r);
         } else {
-            draw(p.blend, fill.get(), src.get(), dst, frame, strideBytes, scratch.strip, 0, 0, sx, sy, r);
+            draw(p.blend, fill.get(), src.get(), dst, frame, scratch.strip, 0, 0, sx, sy, r);
         }
         return;
     }
     // Untransformed Over: pixman's own operator is exact.
     Image opacity;
     if (p.alpha != 255) opacity = solid({0, 0, 0, p.alpha});
-    draw(p.blend, src.get(), opacity.get(), dst, frame, strideBytes, scratch.strip, sx, sy, 0, 0, r);
+    draw(p.blend, src.get(), opacity.get(), dst, frame, scratch.strip, sx, sy, 0, 0, r);
 }
 
 }  // namespace
@@ -166,7 +173,13 @@ void Compositor::forget() { state_->layers.forget(); }
 
 void Compositor::render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                         std::span<const DrawOp> ops, int bands) {
-    if (!frame || width <= 0 || height <= 0) return;
+    renderRows(frame, width, height, 0, height, strideBytes, background, ops, bands);
+}
+
+void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
+                            const Color& background, std::span<const DrawOp> ops, int bands) {
+    if (!frame || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height) return;
+    const FrameRows rows{frame, strideBytes, firstRow};
     State& st = *state_;
     std::vector<PreparedLayer>& prepared = st.prepared;
     st.layers.prepare(ops, width, height, *pool_, prepared);
@@ -174,7 +187,7 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
     const uint32_t bgPixel = blend::pixelOf(blend::premultiply(background));
     // A few bands per worker, handed out as workers free up, so that rows crowded with layers do
     // not leave the other workers idle.
-    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, height);
+    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, rowCount);
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
     // An image at the bottom without soft edges is drawn onto each background row while the row is
@@ -183,13 +196,14 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
         !prepared.empty() && prepared[0].kind == PreparedLayer::Kind::Image && prepared[0].traps.empty();
 
     auto drawBand = [&](int band) {
-        const int y0 = int(int64_t(height) * band / bandCount), y1 = int(int64_t(height) * (band + 1) / bandCount);
+        const int y0 = firstRow + int(int64_t(rowCount) * band / bandCount);
+        const int y1 = firstRow + int(int64_t(rowCount) * (band + 1) / bandCount);
         if (y1 <= y0) return;
         BandScratch& scratch = st.bands[size_t(band)];
         const PixelBox bandBox{0, y0, width, y1};
         auto clear = [&](int cx0, int cy0, int cx1, int cy1) {
             if (cx1 > cx0 && cy1 > cy0)
-                pixman_fill(frame, strideBytes / 4, 32, cx0, cy0, cx1 - cx0, cy1 - cy0, bgPixel);
+                pixman_fill(frame, strideBytes / 4, 32, cx0, cy0 - firstRow, cx1 - cx0, cy1 - cy0, bgPixel);
         };
         size_t first = 0;
         if (fuseFirst) {
@@ -206,7 +220,7 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
                 for (int y = b.y0; y < b.y1; ++y) {
                     const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
                                                           : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
-                    uint32_t* out = rowOf(frame, strideBytes, y) + b.x0;
+                    uint32_t* out = rowOf(rows, y) + b.x0;
                     if (base.blend == BlendMode::Over) {
                         blend::overBackground(in, base.alpha, bgPixel, out, b.width());
                     } else {
@@ -221,15 +235,15 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
         }
         // Each band has its own image over the whole frame and draws only its rows: every pixel is
         // sampled through the very same transform whatever the band count.
-        Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, frame, strideBytes));
+        Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, rowCount, frame, strideBytes));
         for (size_t i = first; i < prepared.size(); ++i) {
             const PreparedLayer& p = prepared[i];
             const PixelBox r = p.bounds.intersect(bandBox);
             if (r.empty()) continue;
             if (p.ownKernels())
-                drawImage(p, r, frame, strideBytes, scratch);
+                drawImage(p, r, rows, scratch);
             else
-                drawWithPixman(p, r, dst.get(), frame, strideBytes, scratch);
+                drawWithPixman(p, r, dst.get(), rows, scratch);
         }
     };
     pool_->run(bandCount, drawBand);

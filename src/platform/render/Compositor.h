@@ -84,6 +84,10 @@ public:
     // `bands` = 0 picks a few bands per worker.
     void render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                 std::span<const DrawOp> ops, int bands = 0);
+    // The same frame's rows [firstRow, firstRow + rowCount) only, with the same bytes: `frame` holds
+    // just those rows, the first of them at its start.
+    void renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
+                    const Color& background, std::span<const DrawOp> ops, int bands = 0);
 
     int threads() const;
     // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn

@@ -88,6 +88,7 @@ void LayerCache::sweep() {
             it = renders_ - it->second.lastUsed < 2 ? std::next(it) : cache.erase(it);
     };
     drop(tinted_);
+    drop(coverage_);
     for (auto it = sampled_.begin(); it != sampled_.end();) {
         if (renders_ - it->second.lastUsed < 2) {
             ++it;
@@ -112,6 +113,7 @@ LayerCache::Samples LayerCache::takeSamples(size_t count) {
 void LayerCache::forget() {
     tinted_.clear();
     sampled_.clear();
+    coverage_.clear();
     spareSamples_.clear();
 }
 
@@ -286,10 +288,12 @@ bool LayerCache::prepareImage(const DrawOp& op, const PixelBox& limit, PreparedL
         p.offsetY = -int(std::lround(ity));
     } else {
         p.transformed = true;
-        if (p.ownKernels() && src.version != 0) {
+        const bool keptCoverage = p.kind == PreparedLayer::Kind::Coverage && !p.traps.empty();
+        if ((p.ownKernels() || keptCoverage) && src.version != 0) {
+            // Coverage does not depend on the tint: its fill comes after.
             SampledKey key{int64_t(reinterpret_cast<uintptr_t>(src.argb ? static_cast<const void*>(src.argb) : src.a8)),
                            int64_t(src.version),
-                           int64_t(uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b),
+                           keptCoverage ? -1 : int64_t(uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b),
                            sub.x0,
                            sub.y0,
                            sub.x1,
@@ -310,12 +314,23 @@ bool LayerCache::prepareImage(const DrawOp& op, const PixelBox& limit, PreparedL
                 key[size_t(19 + 2 * i)] = std::bit_cast<int32_t>(corners[i].x);
                 key[size_t(20 + 2 * i)] = std::bit_cast<int32_t>(corners[i].y);
             }
+            if (keptCoverage) {
+                auto [it, firstSight] = coverage_.try_emplace(key);
+                it->second.lastUsed = renders_;
+                p.keptMask = &it->second.mask;
+                p.maskKept = !firstSight;
+                return true;
+            }
             auto [it, firstSight] = sampled_.try_emplace(key);
             SampledEntry& e = it->second;
             e.lastUsed = renders_;
             p.sampleNow = firstSight;
             if (firstSight) e.samples = takeSamples(size_t(p.bounds.width()) * p.bounds.height());
             p.sampled = e.samples.pixels.get();
+            if (!p.traps.empty()) {
+                p.keptMask = &e.mask;
+                p.maskKept = !firstSight;
+            }
         }
         if (p.ownKernels() && s.scaleOnly() && p.sampleNow) p.columns.prepare(s, p.bounds.x0, p.bounds.x1);
     }
@@ -330,12 +345,13 @@ void LayerCache::rasteriseMasks(std::vector<PreparedLayer>& layers) {
     for (size_t i = 0; i < masked.size(); ++i) {
         PreparedLayer& p = *masked[i];
         p.maskStride = (p.bounds.width() + 3) & ~3;
-        masks_[i].assign(size_t(p.maskStride) * p.bounds.height(), 0);
-        p.mask = masks_[i].data();
+        std::vector<uint8_t>& mask = p.keptMask ? *p.keptMask : masks_[i];
+        if (!p.maskKept) mask.assign(size_t(p.maskStride) * p.bounds.height(), 0);
+        p.mask = mask.data();
     }
     pool_->run(int(masked.size()), [&](int i) {
         const PreparedLayer& p = *masked[size_t(i)];
-        raster::rasterise(p.traps, p.bounds, p.mask, p.maskStride);
+        if (!p.maskKept) raster::rasterise(p.traps, p.bounds, p.mask, p.maskStride);
     });
 }
 

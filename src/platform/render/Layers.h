@@ -43,6 +43,11 @@ struct PreparedLayer {
     // scratch), and whether this frame fills them in.
     uint32_t* sampled = nullptr;
     bool sampleNow = true;
+    // Transformed layers with soft edges: the mask kept from frame to frame (none: rasterised into a
+    // buffer of this render), and whether it already holds what the layer draws through (the quad's
+    // coverage; for coverage layers, times the source's).
+    std::vector<uint8_t>* keptMask = nullptr;
+    bool maskKept = false;
 
     Color32 colour;       // premultiplied fill of coverage and polygons
     uint8_t alpha = 255;  // opacity of images
@@ -99,12 +104,20 @@ private:
     };
     struct SampledEntry {
         Samples samples;
+        std::vector<uint8_t> mask;  // the quad's coverage over the box, when it has soft edges
         uint64_t lastUsed = 0;
     };
     Samples takeSamples(size_t count);
 
     std::map<CacheKey, CacheEntry> tinted_;
     std::map<SampledKey, SampledEntry> sampled_;
+    // Coverage layers keep their masks by the same key: the product of quad and source coverage
+    // depends on nothing else, so a layer that stays where it is computes it once.
+    struct CoverageEntry {
+        std::vector<uint8_t> mask;
+        uint64_t lastUsed = 0;
+    };
+    std::map<SampledKey, CoverageEntry> coverage_;
     std::vector<Samples> spareSamples_;
     uint64_t renders_ = 0;
     std::vector<std::vector<uint32_t>> scratch32_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/core/Redraw.h"
@@ -24,6 +25,12 @@ namespace {
 std::atomic<uint64_t> nextVersion{1};
 
 constexpr uint64_t kMaxDecodePixels = 100'000'000;
+
+// The pixel store of the latest large picture destroyed, for the next createForOverwrite(); one
+// store at most, so what is kept stays bounded.
+constexpr size_t kSpareMinBytes = size_t(1) << 20, kSpareMaxBytes = size_t(64) << 20;
+std::mutex spareMutex;
+std::vector<uint8_t> spareStore;
 
 // Chosen by measurement on a 1620 x 2880 composition frame (magnified speckle and photo, dark
 // surround), rows filtered with Up: libdeflate's level 5 takes about 95 ms for a file 2.6% smaller
@@ -121,7 +128,22 @@ Ref<Picture> Picture::adopt(int width, int height, PixelFormat format, std::vect
     return Resources::create<Picture>(width, height, format, mipmaps, std::move(pixels));
 }
 
+Ref<Picture> Picture::createForOverwrite(int width, int height, PixelFormat format) {
+    const size_t bytes = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * gz::bytesPerPixel(format);
+    std::vector<uint8_t> pixels;
+    {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        if (spareStore.capacity() >= bytes && bytes >= kSpareMinBytes) pixels.swap(spareStore);
+    }
+    pixels.resize(bytes);
+    return adopt(width, height, format, std::move(pixels));
+}
+
 void Picture::onDestroyResource() {
+    if (pixels_.capacity() >= kSpareMinBytes && pixels_.capacity() <= kSpareMaxBytes) {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        spareStore.swap(pixels_);
+    }
     std::vector<uint8_t>().swap(pixels_);
     std::vector<uint32_t>().swap(premul_);
     applied_.clear();
@@ -329,10 +351,10 @@ Ref<Picture> Picture::decodePngInto(std::span<const uint8_t> bytes, std::optiona
     return adopt(w, h, f, std::move(pixels));
 }
 
-std::vector<uint8_t> Picture::encodePng(int compressionLevel) const {
+std::vector<uint8_t> Picture::encodePng(int compressionLevel, int threads) const {
     if (width_ <= 0 || height_ <= 0 || pixels_.empty()) return {};
     const int level = compressionLevel < 0 ? kDefaultPngLevel : std::clamp(compressionLevel, 1, 12);
-    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level);
+    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level, threads);
     if (png.empty()) Log::engine("PNG encoding failed: out of memory");
     return png;
 }

@@ -52,6 +52,10 @@ public:
     // does not match.
     static Ref<Picture> adopt(int width, int height, PixelFormat format, std::vector<uint8_t>&& pixels,
                               bool mipmaps = false);
+    // For a caller about to overwrite every pixel (a frame read back): the pixels are left as they
+    // are, in the store of a large picture destroyed before when there is one, so runs of captures
+    // neither clear nor fault in fresh memory for each.
+    static Ref<Picture> createForOverwrite(int width, int height, PixelFormat format);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -117,8 +121,9 @@ public:
     // luma (BT.601, rounded) of colour ones.
     static Ref<Picture> decodePngAs(std::span<const uint8_t> bytes, PixelFormat format, std::string* error = nullptr);
     // RGB8 pictures are written without an alpha channel, A8 ones as 8-bit grey. `compressionLevel`
-    // runs from 1 (fastest) to 12 (smallest); below 0 picks the export's balance. Empty on failure.
-    std::vector<uint8_t> encodePng(int compressionLevel = -1) const;
+    // runs from 1 (fastest) to 12 (smallest); below 0 picks the export's balance. Large pictures are
+    // deflated on up to `threads` threads (0: the machine's cores). Empty on failure.
+    std::vector<uint8_t> encodePng(int compressionLevel = -1, int threads = 0) const;
 
     const char* typeName() const override { return "Picture"; }
 

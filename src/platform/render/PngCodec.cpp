@@ -3,11 +3,17 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <thread>
 
 namespace gz {
 namespace {
@@ -55,12 +61,137 @@ inline uint8_t paeth(int a, int b, int c) {
     return uint8_t(pb <= pc ? b : c);
 }
 
+#if defined(__SSE2__)
+// Sub, Average and Paeth of 3- and 4-byte pixels, a pixel at a time in 16-bit lanes: each pixel
+// needs the one before it, so the lanes hold one pixel's channels and the loop carries the left
+// pixel in a register. The results are the scalar ones, byte for byte.
+inline __m128i widen(uint32_t bytes) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), _mm_setzero_si128()); }
+inline uint32_t narrow(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+inline __m128i absolute16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+// The predictor of one pixel from its left, above and upper-left neighbours.
+template <int Filter>
+inline __m128i predict(__m128i left, __m128i above, __m128i corner) {
+    if constexpr (Filter == 1) {
+        return left;
+    } else if constexpr (Filter == 3) {
+        return _mm_srli_epi16(_mm_add_epi16(left, above), 1);
+    } else {
+        // p = left + above - corner; the distances to each of the three, and the nearest with ties
+        // going to left, then above.
+        const __m128i toLeft = _mm_sub_epi16(above, corner), toAbove = _mm_sub_epi16(left, corner);
+        const __m128i pa = absolute16(toLeft), pb = absolute16(toAbove);
+        const __m128i pc = absolute16(_mm_add_epi16(toLeft, toAbove));
+        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i pickAbove = _mm_cmpeq_epi16(pb, smallest), pickLeft = _mm_cmpeq_epi16(pa, smallest);
+        const __m128i notLeft = _mm_or_si128(_mm_and_si128(pickAbove, above), _mm_andnot_si128(pickAbove, corner));
+        return _mm_or_si128(_mm_and_si128(pickLeft, left), _mm_andnot_si128(pickLeft, notLeft));
+    }
+}
+
+// A pixel's bytes at offset i of a row of n bytes, widened to 16-bit lanes: four bytes read at once
+// where the row has them (the fourth lane is then the next pixel's and goes unused), else a copy.
+template <size_t Bpp>
+inline __m128i loadPixel(const uint8_t* row, size_t i, size_t n) {
+    uint32_t v = 0;
+    if (i + 4 <= n) std::memcpy(&v, row + i, 4);
+    else std::memcpy(&v, row + i, Bpp);
+    return widen(v);
+}
+
+template <size_t Bpp>
+inline void storePixel(uint8_t* p, __m128i v) {
+    const uint32_t bytes = narrow(v);
+    std::memcpy(p, &bytes, Bpp);
+}
+
+template <size_t Bpp, int Filter>
+void unfilterPixels(uint8_t* cur, const uint8_t* up, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i left = _mm_setzero_si128(), corner = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        const __m128i above = loadPixel<Bpp>(up, i, n);
+        left = _mm_and_si128(_mm_add_epi16(loadPixel<Bpp>(cur, i, n), predict<Filter>(left, above, corner)), low);
+        corner = above;
+        storePixel<Bpp>(cur + i, left);
+    }
+}
+
+// Two rows of the same filter at once, the lower half of the lanes on the first row's pixel k, the
+// upper half on the second row's pixel k - 1, whose neighbours above are the first row's results
+// of the step before: the two chains of dependent pixels run side by side. (The second row's pixel
+// before its first comes out zero, as its left neighbour must.)
+template <size_t Bpp, int Filter>
+void unfilterPixelPair(uint8_t* first, uint8_t* second, const uint8_t* up, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i result = _mm_setzero_si128(), above = _mm_setzero_si128();
+    for (size_t i = 0; i <= n; i += Bpp) {
+        const bool inFirst = i < n, inSecond = i > 0;
+        const __m128i corner = above;
+        above = _mm_unpacklo_epi64(inFirst ? loadPixel<Bpp>(up, i, n) : _mm_setzero_si128(), result);
+        const __m128i raw = _mm_unpacklo_epi64(inFirst ? loadPixel<Bpp>(first, i, n) : _mm_setzero_si128(),
+                                               inSecond ? loadPixel<Bpp>(second, i - Bpp, n) : _mm_setzero_si128());
+        result = _mm_and_si128(_mm_add_epi16(raw, predict<Filter>(result, above, corner)), low);
+        if (inFirst) storePixel<Bpp>(first + i, result);
+        if (inSecond) storePixel<Bpp>(second + i - Bpp, _mm_unpackhi_epi64(result, result));
+    }
+}
+
+// False where the scalar loop stays: other pixel sizes, and the first row (nothing above).
+bool unfilterPixels(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t n, size_t bpp) {
+    if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
+    switch (filter * 8 + bpp) {
+        case 1 * 8 + 3: unfilterPixels<3, 1>(cur, up, n); return true;
+        case 1 * 8 + 4: unfilterPixels<4, 1>(cur, up, n); return true;
+        case 3 * 8 + 3: unfilterPixels<3, 3>(cur, up, n); return true;
+        case 3 * 8 + 4: unfilterPixels<4, 3>(cur, up, n); return true;
+        case 4 * 8 + 3: unfilterPixels<3, 4>(cur, up, n); return true;
+        case 4 * 8 + 4: unfilterPixels<4, 4>(cur, up, n); return true;
+        default: return false;
+    }
+}
+
+// Both rows at once when they share the filter (Sub, Average or Paeth); false otherwise.
+bool unfilterPixelPair(uint8_t filter, uint8_t* first, uint8_t* second, const uint8_t* up, size_t n, size_t bpp) {
+    if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
+    switch (filter * 8 + bpp) {
+        case 1 * 8 + 3: unfilterPixelPair<3, 1>(first, second, up, n); return true;
+        case 1 * 8 + 4: unfilterPixelPair<4, 1>(first, second, up, n); return true;
+        case 3 * 8 + 3: unfilterPixelPair<3, 3>(first, second, up, n); return true;
+        case 3 * 8 + 4: unfilterPixelPair<4, 3>(first, second, up, n); return true;
+        case 4 * 8 + 3: unfilterPixelPair<3, 4>(first, second, up, n); return true;
+        case 4 * 8 + 4: unfilterPixelPair<4, 4>(first, second, up, n); return true;
+        default: return false;
+    }
+}
+#endif
+
 // Adam7: first column, first row, column step, row step of each pass.
 constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
 uint32_t passExtent(uint32_t size, int start, int step) {
     return size > uint32_t(start) ? (size - start + step - 1) / step : 0;
+}
+
+// A buffer of tens of megabytes written once from start to end: in huge pages where the system
+// grants them on request, so filling it costs a fault every 2 MiB rather than every 4 KiB.
+struct LargeBufferDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using LargeBuffer = std::unique_ptr<uint8_t[], LargeBufferDeleter>;
+
+LargeBuffer allocateLarge(size_t bytes) {
+    constexpr size_t kHugePage = size_t(2) << 20;
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    if (bytes >= 4 * kHugePage) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        auto* p = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+        if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+        return LargeBuffer(p);
+    }
+#endif
+    return LargeBuffer(static_cast<uint8_t*>(std::malloc(std::max<size_t>(bytes, 1))));
 }
 
 struct DecompressorDeleter {
@@ -75,7 +206,7 @@ struct CompressorDeleter {
 // Hands out the filtered rows: from one buffer inflated at once, or from a zlib stream fed with the
 // IDAT chunks in turn.
 struct PngReader::Inflater {
-    std::unique_ptr<uint8_t[]> whole;
+    LargeBuffer whole;
     size_t size = 0, position = 0;
     bool streaming = false;
     z_stream z{};
@@ -197,14 +328,22 @@ bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
             rows_[1].assign(rowBytes, 0);
         } else {
             if (total > SIZE_MAX / 2) return fail("PNG too large to decode");
-            std::vector<uint8_t> joined;
+            LargeBuffer joined;
             std::span<const uint8_t> stream = idat_.front();
             if (idat_.size() > 1) {
-                for (auto chunk : idat_) joined.insert(joined.end(), chunk.begin(), chunk.end());
-                stream = joined;
+                size_t bytes = 0;
+                for (auto chunk : idat_) bytes += chunk.size();
+                joined = allocateLarge(bytes);
+                if (!joined) return fail("out of memory");
+                size_t at = 0;
+                for (auto chunk : idat_) {
+                    std::memcpy(joined.get() + at, chunk.data(), chunk.size());
+                    at += chunk.size();
+                }
+                stream = {joined.get(), bytes};
             }
             in.size = size_t(total);
-            in.whole.reset(new (std::nothrow) uint8_t[in.size]);
+            in.whole = allocateLarge(in.size);
             if (!in.whole) return fail("out of memory");
             std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
             if (!d) return fail("out of memory");
@@ -246,6 +385,9 @@ bool PngReader::unfilter(uint8_t* row, const uint8_t* previous, size_t rowBytes)
     const size_t n = rowBytes - 1, bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
     uint8_t* cur = row + 1;
     const uint8_t* up = previous ? previous + 1 : nullptr;
+#if defined(__SSE2__)
+    if (unfilterPixels(row[0], cur, up, n, bpp)) return true;
+#endif
     switch (row[0]) {
         case 0: return true;
         case 1:
@@ -379,7 +521,21 @@ bool PngReader::readRow(uint8_t* out, PixelFormat format) {
     // Whole buffer: the previous row lies just before; streaming: in the other row buffer.
     const uint8_t* previous = nullptr;
     if (nextRow_ > 0) previous = inflater_->streaming ? rows_[current_ ^ 1].data() : row - rowBytes;
-    if (!unfilter(row, previous, rowBytes)) return false;
+    if (nextUnfiltered_) {
+        nextUnfiltered_ = false;
+    } else {
+#if defined(__SSE2__)
+        // With the whole image data at hand the next row is unfiltered together with this one.
+        const size_t bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
+        if (!inflater_->streaming && nextRow_ + 1 < height_ && inflater_->size - inflater_->position >= rowBytes &&
+            row[0] == row[rowBytes] &&
+            unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp))
+            nextUnfiltered_ = true;
+        else
+#endif
+        if (!unfilter(row, previous, rowBytes))
+            return false;
+    }
     convert(row + 1, width_, out, format);
     ++nextRow_;
     if (nextRow_ == height_ && inflater_->streaming) return finishStream();
@@ -410,8 +566,209 @@ bool PngReader::finishStream() {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Reads a deflate stream's bits, least significant first, as the format packs them; past the end it
+// reads zeros (and `overrun` tells).
+class BitReader {
+public:
+    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint32_t peek(int n) const {
+        uint64_t v = 0;
+        const size_t byte = bit_ / 8;
+        if (byte + 8 <= size_) {
+            std::memcpy(&v, data_ + byte, 8);
+        } else {
+            for (size_t i = 0; byte + i < size_ && i < 8; ++i) v |= uint64_t(data_[byte + i]) << (8 * i);
+        }
+        return uint32_t(v >> (bit_ % 8)) & ((1u << n) - 1);
+    }
+    uint32_t take(int n) {
+        const uint32_t v = peek(n);
+        bit_ += size_t(n);
+        return v;
+    }
+    void skip(size_t n) { bit_ += n; }
+    void alignToByte() { bit_ = (bit_ + 7) & ~size_t(7); }
+    size_t position() const { return bit_; }
+    bool overrun() const { return bit_ > size_ * 8; }
+
+private:
+    const uint8_t* data_;
+    size_t size_, bit_ = 0;
+};
+
+// A canonical Huffman code: codes of up to kFastBits bits through a small table over the next bits
+// (symbol << 4 | length), longer ones a bit at a time by their counts.
+class HuffmanTable {
+public:
+    bool build(const uint8_t* lengths, int count) {
+        std::fill(std::begin(perLength_), std::end(perLength_), 0);
+        for (int i = 0; i < count; ++i) ++perLength_[lengths[i]];
+        perLength_[0] = 0;
+        int offsets[16] = {}, next[16] = {}, code = 0;
+        for (int len = 1; len < 16; ++len) {
+            offsets[len] = offsets[len - 1] + perLength_[len - 1];
+            next[len] = code = (code + perLength_[len - 1]) << 1;
+        }
+        offsets[0] = 0;
+        std::fill(std::begin(fast_), std::end(fast_), uint16_t(0));
+        for (int sym = 0; sym < count; ++sym) {
+            const int len = lengths[sym];
+            if (!len) continue;
+            symbols_[offsets[len]++] = uint16_t(sym);
+            const int c = next[len]++;
+            if (c >= (1 << len)) return false;  // over-subscribed
+            if (len > kFastBits) continue;
+            int reversed = 0;
+            for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1) << (len - 1 - b);
+            for (int j = reversed; j < (1 << kFastBits); j += 1 << len) fast_[j] = uint16_t(sym << 4 | len);
+        }
+        return true;
+    }
+    // The next symbol, or -1 on a code the table does not have.
+    int decode(BitReader& in) const {
+        const uint16_t e = fast_[in.peek(kFastBits)];
+        if (e) {
+            in.skip(e & 15);
+            return e >> 4;
+        }
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len < 16; ++len) {
+            code |= int(in.take(1));
+            const int n = perLength_[len];
+            if (code - n < first) return symbols_[index + (code - first)];
+            index += n;
+            first = (first + n) << 1;
+            code <<= 1;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kFastBits = 10;
+    uint16_t fast_[1 << kFastBits];
+    int perLength_[16];
+    uint16_t symbols_[320];
+};
+
+// Walks a complete raw deflate stream block by block without producing its output and says where
+// the final block's header bit is and where the stream's last bit ends. False on a stream it cannot
+// follow.
+bool findFinalBlock(const uint8_t* data, size_t size, size_t& finalHeaderBit, size_t& endBit) {
+    static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    auto tables = std::make_unique<HuffmanTable[]>(3);  // literal/length, distance, code lengths
+    HuffmanTable &litlen = tables[0], &dist = tables[1], &lengthCode = tables[2];
+    BitReader in(data, size);
+    for (;;) {
+        const size_t header = in.position();
+        const bool final = in.take(1);
+        const uint32_t type = in.take(2);
+        if (type == 0) {
+            in.alignToByte();
+            const uint32_t len = in.take(16), nlen = in.take(16);
+            if ((len ^ 0xffff) != nlen) return false;
+            in.skip(size_t(len) * 8);
+        } else if (type == 1 || type == 2) {
+            uint8_t lengths[320] = {};
+            int literals = 288, distances = 32;
+            if (type == 1) {
+                std::fill(lengths, lengths + 144, 8);
+                std::fill(lengths + 144, lengths + 256, 9);
+                std::fill(lengths + 256, lengths + 280, 7);
+                std::fill(lengths + 280, lengths + 288, 8);
+                std::fill(lengths + 288, lengths + 320, 5);
+            } else {
+                literals = int(in.take(5)) + 257;
+                distances = int(in.take(5)) + 1;
+                const int codes = int(in.take(4)) + 4;
+                uint8_t codeLengths[19] = {};
+                for (int i = 0; i < codes; ++i) codeLengths[kCodeLengthOrder[i]] = uint8_t(in.take(3));
+                if (!lengthCode.build(codeLengths, 19)) return false;
+                for (int i = 0; i < literals + distances;) {
+                    const int sym = lengthCode.decode(in);
+                    if (sym < 0) return false;
+                    if (sym < 16) {
+                        lengths[i++] = uint8_t(sym);
+                        continue;
+                    }
+                    const uint8_t repeated = sym == 16 ? (i ? lengths[i - 1] : 0xff) : 0;
+                    const int times = sym == 16 ? 3 + int(in.take(2)) : sym == 17 ? 3 + int(in.take(3)) : 11 + int(in.take(7));
+                    if (repeated == 0xff || i + times > literals + distances) return false;
+                    std::fill(lengths + i, lengths + i + times, repeated);
+                    i += times;
+                }
+            }
+            if (!litlen.build(lengths, literals) || !dist.build(lengths + literals, distances)) return false;
+            for (;;) {
+                const int sym = litlen.decode(in);
+                if (sym < 0 || sym > 285 || in.overrun()) return false;
+                if (sym < 256) continue;
+                if (sym == 256) break;
+                in.skip(kLengthExtra[sym - 257]);
+                const int d = dist.decode(in);
+                if (d < 0 || d > 29) return false;
+                in.skip(size_t(d < 4 ? 0 : d / 2 - 1));
+            }
+        } else {
+            return false;
+        }
+        if (in.overrun()) return false;
+        if (final) {
+            finalHeaderBit = header;
+            endBit = in.position();
+            return true;
+        }
+    }
+}
+
+// The filtered rows deflated in slices on threads of their own, each slice's stream made non-final
+// and closed by an empty stored block (as a flush would end it), the last one left final: one
+// valid stream, the slices' bytes one after another. Empty when a slice fails.
+std::vector<uint8_t> deflateInSlices(const uint8_t* data, size_t size, int level, int slices) {
+    std::vector<std::vector<uint8_t>> parts(static_cast<size_t>(slices));
+    std::vector<char> ok(static_cast<size_t>(slices), 0);
+    auto work = [&](int k) {
+        const size_t from = size * size_t(k) / size_t(slices), to = size * size_t(k + 1) / size_t(slices);
+        std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(libdeflate_alloc_compressor(level));
+        if (!c) return;
+        std::vector<uint8_t>& out = parts[size_t(k)];
+        out.resize(libdeflate_deflate_compress_bound(c.get(), to - from) + 5);
+        const size_t n = libdeflate_deflate_compress(c.get(), data + from, to - from, out.data(), out.size() - 5);
+        if (n == 0) return;
+        out.resize(n);
+        if (k + 1 < slices) {
+            size_t finalBit = 0, endBit = 0;
+            if (!findFinalBlock(out.data(), n, finalBit, endBit) || (endBit + 7) / 8 != n) return;
+            out[finalBit / 8] &= uint8_t(~(1u << (finalBit % 8)));
+            // An empty stored block: its three header bits in the last byte's padding when they fit
+            // there, else in a byte of their own; then the byte-aligned length and its complement.
+            const size_t padding = (8 - endBit % 8) % 8;
+            if (padding < 3) out.push_back(0);
+            out.insert(out.end(), {0x00, 0x00, 0xff, 0xff});
+        }
+        ok[size_t(k)] = 1;
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < slices; ++k) threads.emplace_back(work, k);
+    work(0);
+    for (auto& t : threads) t.join();
+    std::vector<uint8_t> stream = {0x78, 0x5e};
+    for (int k = 0; k < slices; ++k) {
+        if (!ok[size_t(k)]) return {};
+        stream.insert(stream.end(), parts[size_t(k)].begin(), parts[size_t(k)].end());
+    }
+    const uint32_t adler = libdeflate_adler32(1, data, size);
+    putBe32(stream, adler);
+    return stream;
+}
+
+}  // namespace
+
 std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int height, PixelFormat format,
-                               bool rowsFromBottom, int level) {
+                               bool rowsFromBottom, int level, int threads) {
     const int bpp = bytesPerPixel(format);
     const size_t rowBytes = size_t(width) * bpp;
     if (width <= 0 || height <= 0 || pixels.size() != rowBytes * height) return {};
@@ -435,14 +792,30 @@ std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int h
         previous = row;
     }
 
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
-    if (!c) return {};
-    const size_t bound = libdeflate_zlib_compress_bound(c.get(), filteredBytes);
-    std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[bound]);
-    if (!stream) return {};
-    const size_t streamBytes = libdeflate_zlib_compress(c.get(), filtered.get(), filteredBytes, stream.get(), bound);
+    // Slices of at least this many bytes: below, a thread costs more than it saves and each fresh
+    // start of the window costs size.
+    constexpr size_t kSliceBytes = size_t(1) << 20;
+    if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    const int slices = int(std::clamp<size_t>(filteredBytes / kSliceBytes, 1, size_t(threads)));
+    std::vector<uint8_t> sliced;
+    std::unique_ptr<uint8_t[]> stream;
+    size_t streamBytes = 0;
+    if (slices > 1) {
+        sliced = deflateInSlices(filtered.get(), filteredBytes, std::clamp(level, 1, 12), slices);
+        if (sliced.empty()) return {};
+        streamBytes = sliced.size();
+    } else {
+        std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(
+            libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
+        if (!c) return {};
+        const size_t bound = libdeflate_zlib_compress_bound(c.get(), filteredBytes);
+        stream.reset(new (std::nothrow) uint8_t[bound]);
+        if (!stream) return {};
+        streamBytes = libdeflate_zlib_compress(c.get(), filtered.get(), filteredBytes, stream.get(), bound);
+        if (streamBytes == 0) return {};
+    }
     filtered.reset();
-    if (streamBytes == 0) return {};
+    const uint8_t* streamData = slices > 1 ? sliced.data() : stream.get();
 
     std::vector<uint8_t> out;
     out.reserve(8 + 25 + streamBytes + (streamBytes / kIdatChunkBytes + 1) * 12 + 12);
@@ -464,7 +837,7 @@ std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int h
     header[10] = header[11] = header[12] = 0;
     chunk("IHDR", header, sizeof header);
     for (size_t at = 0; at < streamBytes; at += kIdatChunkBytes)
-        chunk("IDAT", stream.get() + at, std::min(kIdatChunkBytes, streamBytes - at));
+        chunk("IDAT", streamData + at, std::min(kIdatChunkBytes, streamBytes - at));
     chunk("IEND", nullptr, 0);
     return out;
 }

@@ -68,6 +68,7 @@ private:
 
     std::unique_ptr<Inflater> inflater_;
     uint32_t nextRow_ = 0;
+    bool nextUnfiltered_ = false;  // the next row was unfiltered together with this one
     std::vector<uint8_t> rows_[2];  // the current and the previous unfiltered row (row by row)
     int current_ = 0;
     // Interlaced files: the whole converted image, rows from the top, and its format.
@@ -77,8 +78,9 @@ private:
 
 // A PNG file of a pixel store (rows of width * bytesPerPixel(format) bytes, from the bottom or from
 // the top): RGBA8 as truecolour with alpha, RGB8 as truecolour, A8 as grey. `level` is libdeflate's
-// (1..12). Empty on failure.
+// (1..12). Large images are deflated in slices on up to `threads` threads (0: the machine's cores,
+// at most 8), joined into one stream. Empty on failure.
 std::vector<uint8_t> encodePng(std::span<const uint8_t> pixels, int width, int height, PixelFormat format,
-                               bool rowsFromBottom, int level);
+                               bool rowsFromBottom, int level, int threads = 0);
 
 }  // namespace gz

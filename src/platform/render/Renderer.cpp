@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Redraw.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
@@ -30,7 +34,7 @@ void gather(Node& n, uint32_t layers, std::vector<Item>& out, size_t& tree) {
 // Premultiplied ARGB32 rows from the top to a straight-alpha RGBA picture (rows from the bottom),
 // in bands of rows on the compositor's workers. Not applied: what it is for decides whether it is drawn.
 Ref<Picture> pictureOf(const uint32_t* frame, int width, int height, WorkerPool& workers) {
-    Ref<Picture> p = Picture::create(width, height, PixelFormat::RGBA8, false);
+    Ref<Picture> p = Picture::createForOverwrite(width, height, PixelFormat::RGBA8);
     auto& raw = p->rawMutable();
     const int bands = workers.size() * 2;
     workers.run(bands, [&](int band) {
@@ -38,7 +42,27 @@ Ref<Picture> pictureOf(const uint32_t* frame, int width, int height, WorkerPool&
         for (int y = y0; y < y1; ++y) {
             const uint32_t* row = frame + static_cast<size_t>(height - 1 - y) * width;
             uint8_t* out = raw.data() + static_cast<size_t>(y) * width * 4;
-            for (int x = 0; x < width; ++x, out += 4) {
+            int x = 0;
+#if defined(__SSE2__)
+            // Four opaque pixels at a time: only red and blue change places.
+            const __m128i alpha = _mm_set1_epi32(int(0xff000000u)), greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
+            const __m128i low = _mm_set1_epi32(0xff);
+            for (; x + 4 <= width; x += 4, out += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) != 0xffff) {
+                    for (int k = 0; k < 4; ++k) {
+                        const Color32 c = unpremultiply(row[x + k]);
+                        out[k * 4] = c.r, out[k * 4 + 1] = c.g, out[k * 4 + 2] = c.b, out[k * 4 + 3] = c.a;
+                    }
+                    continue;
+                }
+                const __m128i swapped = _mm_or_si128(
+                    _mm_and_si128(v, greenAlpha),
+                    _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), swapped);
+            }
+#endif
+            for (; x < width; ++x, out += 4) {
                 const uint32_t v = row[x];
                 if (v >> 24 == 255) {  // most of a frame: no division
                     out[0] = uint8_t(v >> 16), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v), out[3] = 255;
@@ -62,7 +86,7 @@ Renderer::~Renderer() {
 Renderer* Renderer::current() { return currentRenderer; }
 
 void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
-                          uint32_t layers) {
+                          uint32_t layers, int firstRow, int rowCount) {
     std::vector<Item> items;
     size_t tree = 0;
     for (auto& r : engine.scene().roots()) gather(*r, layers, items, tree);
@@ -77,7 +101,8 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
     DrawContext ctx{camera.worldToFrame(width, height), static_cast<float>(height) / camera.viewHeight(), width, height,
                     &ops_, &compositor_->workers()};
     for (auto& it : items) it.drawable->collect(ctx);
-    compositor_->render(frame, width, height, width * 4, camera.background, ops_, bands);
+    if (rowCount <= 0) firstRow = 0, rowCount = height;
+    compositor_->renderRows(frame, width, height, firstRow, rowCount, width * 4, camera.background, ops_, bands);
 }
 
 void Renderer::renderFrame(Engine& engine) {
@@ -122,10 +147,13 @@ Ref<Picture> Renderer::frameAsPicture() const {
     return p;
 }
 
-Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers) {
-    captured_.resize(static_cast<size_t>(width) * height);
-    renderView(engine, camera, captured_.data(), width, height, layers);
-    return pictureOf(captured_.data(), width, height, compositor_->workers());
+Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers,
+                              int firstRow, int rowCount) {
+    if (rowCount <= 0) firstRow = 0, rowCount = height;
+    if (firstRow < 0 || firstRow + rowCount > height) return {};
+    captured_.resize(static_cast<size_t>(width) * rowCount);
+    renderView(engine, camera, captured_.data(), width, height, layers, firstRow, rowCount);
+    return pictureOf(captured_.data(), width, rowCount, compositor_->workers());
 }
 
 }  // namespace gz

@@ -22,10 +22,14 @@ public:
     void renderFrame(Engine& engine) override;
     // Renders `camera`'s view of the render layers in `layers` into a buffer of width x height
     // (premultiplied ARGB32, rows from the top).
+    // With `rowCount` > 0 only the rows [firstRow, firstRow + rowCount) of that frame are drawn, the
+    // buffer holding just those.
     void renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
-                    uint32_t layers = ~0u);
-    // renderView into a frame of its own, read back as a new straight-alpha picture (see Camera::capture).
-    Ref<Picture> capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers);
+                    uint32_t layers = ~0u, int firstRow = 0, int rowCount = 0);
+    // renderView into a frame of its own, read back as a new straight-alpha picture (see Camera::capture)
+    // of the rows drawn.
+    Ref<Picture> capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers,
+                         int firstRow = 0, int rowCount = 0);
 
     static Renderer* current();
 

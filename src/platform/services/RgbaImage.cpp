@@ -54,6 +54,7 @@ using U16x4 = uint16_t __attribute__((vector_size(8)));
 using U32x16 = uint32_t __attribute__((vector_size(64)));
 using U16x16 = uint16_t __attribute__((vector_size(32)));
 using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U8x4 = uint8_t __attribute__((vector_size(4)));
 
 // Vertical pass, one source row at a time: acc[i] += weight * row[i], the accumulators keeping the
 // weighted sum of every source row an output row covers.
@@ -68,6 +69,16 @@ void accumulate(uint32_t* acc, const uint8_t* row, size_t count, uint32_t weight
         std::memcpy(acc + i, &sum, sizeof sum);
     }
     for (; i < count; ++i) acc[i] += weight * row[i];
+}
+
+// The accumulators of a newly opened output row, set to the rounding term (a loop the compiler
+// leaves scalar as a fill).
+void fillAccumulators(uint32_t* acc, size_t count, uint32_t value) {
+    U32x16 v = {};
+    v += value;
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) std::memcpy(acc + i, &v, sizeof v);
+    for (; i < count; ++i) acc[i] = value;
 }
 
 // The finished vertical sums as 16-bit values with 8 fractional bits.
@@ -100,7 +111,10 @@ void resizeColumns(const uint16_t* row, const Taps& h, int width, uint8_t* out) 
             acc += static_cast<uint32_t>(w[k]) * __builtin_convertvector(v, U32x4);
         }
         acc >>= shift;
-        for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(acc[c] > 255 ? 255 : acc[c]);
+        // The four channels clamped and stored at once.
+        const U32x4 clamped = acc > 255u ? U32x4{} + 255u : acc;
+        const U8x4 bytes = __builtin_convertvector(clamped, U8x4);
+        std::memcpy(out, &bytes, 4);
     }
 }
 
@@ -204,7 +218,8 @@ void AreaDownscaler::addRow(const uint8_t* rgba) {
         if (s.spare.empty()) s.spare.emplace_back();
         s.open.push_back(std::move(s.spare.back()));
         s.spare.pop_back();
-        s.open.back().assign(rowBytes, rounding);
+        s.open.back().resize(rowBytes);
+        fillAccumulators(s.open.back().data(), rowBytes, rounding);
     }
     for (int y = s.nextDone; y < s.nextOpen; ++y) {
         const int k = j - s.v.first[y];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "platform/render/Font.h"
 
@@ -396,6 +397,13 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
         for (size_t i = 0; i < one.pixels.size(); ++i) differing += one.pixels[i] != many.pixels[i];
         EXPECT_EQ(differing, 0u) << bands << " bands";
     }
+    // A window of rows draws those rows of the frame, byte for byte, into a buffer of its own.
+    for (const auto& [first, count, bands] : {std::tuple{0, h, 3}, {37, 61, 2}, {h - 1, 1, 0}, {100, 50, 7}}) {
+        std::vector<uint32_t> rows(size_t(w) * count);
+        compositor.renderRows(rows.data(), w, h, first, count, w * 4, Color(0.1f, 0.1f, 0.2f, 1), ops, bands);
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), one.pixels.begin() + ptrdiff_t(first) * w))
+            << "rows " << first << " to " << first + count;
+    }
     // The scene drew something everywhere it should: sanity against an all-background frame.
     EXPECT_NE(one.at(110, 120), one.at(202, 156));
 }
@@ -481,19 +489,26 @@ TEST_F(CompositorTest, TintedCopiesFollowPartialApplies) {
 
 TEST_F(CompositorTest, KeptSamplesOfTurnedLayersMatchAFreshRender) {
     // Layers that appear, stay, move on and come back, the later ones sampling into the buffers of
-    // those that moved: every frame is what a compositor without kept copies draws.
+    // those that moved; a turned coverage layer (a silhouette filled with its tint) that stays while
+    // its tint changes, then moves; the band count changing between frames: every frame is what a
+    // compositor without kept copies draws.
     Ref<Picture> a = picture(
         31, 19, [](int x, int y) { return Color32(uint8_t(x * 8), uint8_t(y * 13), 90, uint8_t(120 + x + y)); });
     Ref<Picture> b = picture(12, 40, [](int x, int y) { return Color32(200, uint8_t(x * 20), uint8_t(y * 6), 255); });
+    Ref<Picture> c = picture(20, 14, [](int x, int y) { return Color32(0, 0, 0, uint8_t((x * 13 + y * 29) % 256)); });
     struct Step {
         float angleA;
         Vec2 atA;
         bool showB;
         float scaleB;
+        float angleC;
+        Color tintC;
     };
-    const Step steps[] = {{30, {30, 30}, false, 1},   {30, {30, 30}, false, 1},    {30, {30, 30}, true, 1.5f},
-                          {30, {34, 28}, true, 1.5f}, {-15, {20, 40}, true, 1.5f}, {-15, {20, 40}, true, 0.7f},
-                          {30, {30, 30}, false, 1},   {30, {30, 30}, true, 0.7f}};
+    const Color red(1, 0, 0, 0.8f), green(0, 1, 0.2f, 1);
+    const Step steps[] = {{30, {30, 30}, false, 1, 20, red},      {30, {30, 30}, false, 1, 20, green},
+                          {30, {30, 30}, true, 1.5f, 20, green},  {30, {34, 28}, true, 1.5f, 20, red},
+                          {-15, {20, 40}, true, 1.5f, 35, red},   {-15, {20, 40}, true, 0.7f, 35, red},
+                          {30, {30, 30}, false, 1, 20, red},      {30, {30, 30}, true, 0.7f, 35, green}};
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& st = steps[i];
         std::vector<DrawOp> ops{imageOp(*a, rotateAbout(st.angleA, {15.5f, 9.5f}, st.atA))};
@@ -503,7 +518,10 @@ TEST_F(CompositorTest, KeptSamplesOfTurnedLayersMatchAFreshRender) {
             ops.push_back(imageOp(*b, translate(40, 8) * scale));
             ops.back().blend = BlendMode::Multiply;
         }
-        const Frame kept = render(64, 64, Color(0.2f, 0.3f, 0.4f, 1), ops, 2);
+        ops.push_back(imageOp(*c, rotateAbout(st.angleC, {10, 7}, {24, 44})));
+        ops.back().blend = BlendMode::Coverage;
+        ops.back().tint = st.tintC;
+        const Frame kept = render(64, 64, Color(0.2f, 0.3f, 0.4f, 1), ops, 1 + int(i % 3));
         Compositor fresh(1);
         Frame reference(64, 64);
         fresh.render(reference.pixels.data(), 64, 64, 64 * 4, Color(0.2f, 0.3f, 0.4f, 1), ops);

@@ -154,18 +154,20 @@ TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
 
 TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
     // Each filter also on the first row (nothing above) and on rows narrower than one pixel's bytes
-    // would suggest, for three and four bytes a pixel.
+    // would suggest, for three and four bytes a pixel; the filter changing every row and in runs of
+    // three rows (the reader unfilters neighbouring rows of one filter together).
     uint32_t seed = 7;
     for (const auto& [colorType, channels] : {std::pair<uint8_t, uint32_t>{6, 4}, {2, 3}}) {
+        for (int run = 1; run <= 3; run += 2)
         for (uint8_t first = 0; first < 5; ++first) {
             for (const uint32_t width : {1u, 2u, 37u}) {
-                const uint32_t height = 12, rowBytes = width * channels + 1;
+                const uint32_t height = 13, rowBytes = width * channels + 1;
                 HandPng png{width, height, 8, colorType, 0, std::vector<uint8_t>(size_t(rowBytes) * height), 0, {}};
                 for (size_t i = 0; i < png.inflated.size(); ++i) {
                     seed = seed * 1664525u + 1013904223u;
                     png.inflated[i] = uint8_t(seed >> 24);
                 }
-                for (uint32_t y = 0; y < height; ++y) png.inflated[size_t(y) * rowBytes] = uint8_t((first + y) % 5);
+                for (uint32_t y = 0; y < height; ++y) png.inflated[size_t(y) * rowBytes] = uint8_t((first + y / run) % 5);
                 const std::vector<uint8_t> file = png.bytes();
 
                 PngReader reader(file);
@@ -177,8 +179,50 @@ TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
                 EXPECT_EQ(spng_decode_image(ctx, theirs.data(), theirs.size(), SPNG_FMT_RGBA8, 0), 0);
                 spng_ctx_free(ctx);
                 EXPECT_EQ(ours, theirs) << "colour type " << int(colorType) << ", first filter " << int(first)
-                                        << ", width " << width;
+                                        << ", width " << width << ", runs of " << run;
             }
+        }
+    }
+}
+
+TEST_F(PngCodec, SlicedEncodeIsOneStreamThatOtherDecodersRead) {
+    // Large enough for several slices; smooth rows with noise, so blocks of every kind come out (the
+    // flat margin compresses to long matches, the noise to literals), in the three formats.
+    uint32_t seed = 3;
+    for (const PixelFormat format : {PixelFormat::RGBA8, PixelFormat::RGB8, PixelFormat::A8}) {
+        const int w = 1200, h = 1800, bpp = bytesPerPixel(format);
+        std::vector<uint8_t> pixels(size_t(w) * h * bpp);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const size_t y = i / (size_t(w) * bpp);
+            pixels[i] = y < 200 ? 40 : uint8_t(i / 97 + (seed >> 29) * (y % 3));
+        }
+        SCOPED_TRACE("format " + std::to_string(int(format)));
+        const std::vector<uint8_t> one = encodePng(pixels, w, h, format, false, 5, 1);
+        const std::vector<uint8_t> sliced = encodePng(pixels, w, h, format, false, 5, 4);
+        ASSERT_FALSE(one.empty());
+        ASSERT_FALSE(sliced.empty());
+        EXPECT_NE(one, sliced) << "the slices took a path of their own";
+        EXPECT_NEAR(double(sliced.size()) / double(one.size()), 1.0, 0.01);
+
+        // The independent library reads it (zlib's inflate underneath, the checksum checked).
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, sliced.data(), sliced.size());
+        size_t decodedBytes = 0;
+        const int fmt = format == PixelFormat::RGBA8 ? SPNG_FMT_RGBA8 : format == PixelFormat::RGB8 ? SPNG_FMT_RGB8 : SPNG_FMT_G8;
+        ASSERT_EQ(spng_decoded_image_size(ctx, fmt, &decodedBytes), 0);
+        std::vector<uint8_t> decoded(decodedBytes);
+        EXPECT_EQ(spng_decode_image(ctx, decoded.data(), decoded.size(), fmt, 0), 0);
+        spng_ctx_free(ctx);
+        EXPECT_TRUE(decoded == pixels) << "the pixels come back as they went in";
+        // And so does ours, inflating at once and row by row.
+        for (size_t budget : {PngReader::kWholeInflateBudget, size_t(0)}) {
+            PngReader reader(sliced, budget);
+            std::vector<uint8_t> rows(pixels.size());
+            bool read = reader.ok();
+            for (int y = 0; read && y < h; ++y) read = reader.readRow(rows.data() + size_t(y) * w * bpp, format);
+            EXPECT_TRUE(read) << reader.error();
+            EXPECT_TRUE(rows == pixels);
         }
     }
 }
