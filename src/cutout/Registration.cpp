@@ -1,3 +1,4 @@
+#include "cutout/AutoCutout.h"
 #include "cutout/BrushCursor.h"
 #include "cutout/BrushSizeKeys.h"
 #include "cutout/Checkerboard.h"
@@ -30,6 +31,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<BrushCursor, Component>("BrushCursor");
     r.add<BrushSizeKeys, Component>("BrushSizeKeys");
     r.add<Checkerboard, Component>("Checkerboard");
+    r.add<AutoCutout, Component>("AutoCutout");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");

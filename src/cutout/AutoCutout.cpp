@@ -1,0 +1,144 @@
+#include "cutout/AutoCutout.h"
+
+#include <algorithm>
+
+#include "cutout/ShadowCrop.h"
+#include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
+#include "store/SystemBackButton.h"
+
+namespace gz {
+
+namespace {
+
+// The mask value at picture pixel (x, y) of a w x h picture, the mask stretched over it.
+uint8_t maskAt(const AlphaMask& mask, int x, int y, int w, int h) {
+    if (mask.width == w && mask.height == h) return mask.alpha[static_cast<size_t>(y) * w + x];
+    const int mx = std::min(mask.width - 1, static_cast<int>(static_cast<long long>(x) * mask.width / w));
+    const int my = std::min(mask.height - 1, static_cast<int>(static_cast<long long>(y) * mask.height / h));
+    return mask.alpha[static_cast<size_t>(my) * mask.width + mx];
+}
+
+}  // namespace
+
+void AutoCutout::describe(TypeInfo<AutoCutout>& t) {
+    t.field("sharedManager", &AutoCutout::sharedManager)
+        .field("busy", &AutoCutout::busy)
+        .field("spinner", &AutoCutout::spinner)
+        .field("entry", &AutoCutout::entry)
+        .field("systemBack", &AutoCutout::systemBack)
+        .field("shadowCrop", &AutoCutout::shadowCrop)
+        .field("completeEvent", &AutoCutout::completeEvent)
+        .field("failedEvent", &AutoCutout::failedEvent)
+        .method("removeBackground", &AutoCutout::removeBackground)
+        .method("cancel", &AutoCutout::cancel);
+}
+
+void AutoCutout::onActivate() {
+    if (entry && !subjectCutoutAvailable()) entry->setActive(false);
+}
+
+void AutoCutout::removeBackground() {
+    if (job_ || !sharedManager) return;
+    Ref<Picture> base = sharedManager->getBasePixels();
+    if (!base || base->format() != PixelFormat::RGBA8) {
+        Log::line("AutoCutout: no cut to remove the background from");
+        return;
+    }
+    // The cut is already the frame the user drew around the subject: the whole of it is the box.
+    job_ = std::make_unique<SubjectCutoutJob>(*base, base->bounds());
+    if (systemBack) systemBack->setEnabled(false);
+    showBusy(true);
+}
+
+void AutoCutout::cancel() {
+    if (!job_) return;
+    stop();
+    Log::line("AutoCutout: cancelled");
+}
+
+void AutoCutout::stop() {
+    if (!job_) return;
+    job_.reset();
+    showBusy(false);
+    // Not at once: the back key that cancelled is still down this frame.
+    wakeBackNextFrame_ = true;
+}
+
+void AutoCutout::onFrame() {
+    if (wakeBackNextFrame_ && !job_) {
+        wakeBackNextFrame_ = false;
+        if (systemBack) systemBack->setEnabled(true);
+    }
+    if (!job_) return;
+    if (engine().input().backDown()) {
+        cancel();
+        return;
+    }
+    if (spinner) {
+        spinnerAngle_ -= 360.0f * engine().deltaTime();
+        spinner->transform.setLocalAngleZ(spinnerAngle_);
+    }
+    if (job_->state() != SubjectCutoutJob::State::Running) finish();
+}
+
+void AutoCutout::finish() {
+    const SubjectCutoutJob::State state = job_->state();
+    std::unique_ptr<SubjectCutoutJob> job = std::move(job_);
+    stop();
+    if (state != SubjectCutoutJob::State::Done) {
+        Log::line("AutoCutout: " + job->error());
+        failedEvent.invoke();
+        return;
+    }
+    Ref<Picture> base = sharedManager ? sharedManager->getBasePixels() : Ref<Picture>();
+    if (!base) return;
+    if (shadowCrop) {
+        if (!shadowCrop->transparent) return;
+        paintBackground(*shadowCrop->transparent, job->mask());
+    } else {
+        Ref<Picture> cut = withAlpha(*base, job->mask());
+        cut->filter = base->filter;
+        cut->wrap = base->wrap;
+        sharedManager->setBasePixels(cut);
+    }
+    completeEvent.invoke();
+}
+
+void AutoCutout::showBusy(bool shown) {
+    if (busy) busy->setActive(shown);
+}
+
+Ref<Picture> AutoCutout::withAlpha(const Picture& picture, const AlphaMask& mask) {
+    const int w = picture.width(), h = picture.height();
+    Ref<Picture> out = Picture::create(w, h, PixelFormat::RGBA8, false);
+    if (picture.format() != PixelFormat::RGBA8 || mask.width <= 0 || mask.height <= 0) return out;
+    std::vector<uint8_t> px = picture.raw();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t& a = px[(static_cast<size_t>(y) * w + x) * 4 + 3];
+            a = static_cast<uint8_t>(a * maskAt(mask, x, y, w, h) / 255);
+        }
+    out->rawMutable() = std::move(px);
+    out->apply();
+    return out;
+}
+
+void AutoCutout::paintBackground(Picture& brushMask, const AlphaMask& mask) {
+    if (brushMask.format() != PixelFormat::RGBA8 || mask.width <= 0 || mask.height <= 0) return;
+    const int w = brushMask.width(), h = brushMask.height();
+    // A mask value of one half hides the photo fully (the merge's alpha is 1 - 2 x value).
+    const uint8_t fresh = toByte(ShadowCrop::kFreshMask);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = brushMask.rowMutable(y).data();
+        for (int x = 0; x < w; ++x) {
+            const int background = 255 - maskAt(mask, x, y, w, h);
+            row[4 * x + 0] = 255, row[4 * x + 1] = 0, row[4 * x + 2] = 0;
+            row[4 * x + 3] = static_cast<uint8_t>(std::max<int>(fresh, (background * 128 + 127) / 255));
+        }
+    }
+    brushMask.apply();
+}
+
+}  // namespace gz

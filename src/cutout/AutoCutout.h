@@ -1,0 +1,61 @@
+#pragma once
+// "Remove background": lifts the subject out of the store's cut (basePixels) with the platform's
+// subject cut-out, on a worker thread, while `busy` shows and the screen stays responsive. Done, it
+// either gives the cut the subject's mask as its alpha (the soft eraser then starts from it, and
+// its Erase and Restore refine it) or, with `shadowCrop` set, paints the background into the mask
+// brush's mask. Back, or `cancel`, while it works stops it and leaves everything as it was.
+//
+// Where the platform has no cut-out, `entry` (the button that starts it) is hidden.
+
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/reflect/Events.h"
+#include "platform/vision/SubjectCutout.h"
+#include "store/SharedManager.h"
+
+namespace gz {
+
+template <class T>
+class TypeInfo;
+class ShadowCrop;
+class SystemBackButton;
+
+class AutoCutout : public Component {
+public:
+    Ref<SharedManager> sharedManager;
+    Ref<Node> busy;                    // shown while the cut-out runs
+    Ref<Node> spinner;                 // turned every frame while it runs
+    Ref<Node> entry;                   // hidden where the cut-out is not available
+    Ref<SystemBackButton> systemBack;  // asleep while it runs, so that back cancels instead
+    Ref<ShadowCrop> shadowCrop;        // set: the result goes into this mask brush's mask
+    BoundEvent completeEvent;          // the result is in place
+    BoundEvent failedEvent;            // no result (not cancelled)
+
+    static void describe(TypeInfo<AutoCutout>& t);
+
+    void onActivate() override;
+    void onDeactivate() override { stop(); }
+    void onFrame() override;
+
+    void removeBackground();
+    void cancel();
+    bool isBusy() const { return job_ != nullptr; }
+
+    // The picture with the mask as its alpha (same size, rows alike); an A8 mask of another size is
+    // stretched to it. Colours stay, so restoring alpha brings the photo back.
+    static Ref<Picture> withAlpha(const Picture& picture, const AlphaMask& mask);
+    // The mask brush's mask for a subject mask: the background painted, the subject left fresh.
+    static void paintBackground(Picture& brushMask, const AlphaMask& mask);
+
+private:
+    void finish();
+    void stop();
+    void showBusy(bool shown);
+
+    std::unique_ptr<SubjectCutoutJob> job_;
+    bool wakeBackNextFrame_ = false;
+    float spinnerAngle_ = 0;
+};
+
+}  // namespace gz
