@@ -46,8 +46,9 @@ void AutoCutout::removeBackground() {
         Log::line("AutoCutout: no cut to remove the background from");
         return;
     }
-    // The cut is already the frame the user drew around the subject: the whole of it is the box.
-    job_ = std::make_unique<SubjectCutoutJob>(*base, base->bounds());
+    // The cut is the frame the user drew around the subject; the box inside it comes from the face
+    // found, or is the middle 90 %, so that a margin of background seeds the colour models.
+    job_ = std::make_unique<SubjectCutoutJob>(*base);
     if (systemBack) systemBack->setEnabled(false);
     showBusy(true);
 }
@@ -59,7 +60,6 @@ void AutoCutout::cancel() {
 }
 
 void AutoCutout::stop() {
-    if (!job_) return;
     job_.reset();
     showBusy(false);
     // Not at once: the back key that cancelled is still down this frame.

@@ -35,7 +35,9 @@ public:
     static void describe(TypeInfo<AutoCutout>& t);
 
     void onActivate() override;
-    void onDeactivate() override { stop(); }
+    void onDeactivate() override {
+        if (job_) stop();
+    }
     void onFrame() override;
 
     void removeBackground();

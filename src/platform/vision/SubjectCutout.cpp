@@ -1,6 +1,7 @@
 #include "platform/vision/SubjectCutout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -100,8 +101,10 @@ std::optional<cv::Rect> largestFace(const cv::Mat& grey) {
     cv::Mat eq;
     cv::equalizeHist(grey, eq);
     std::vector<cv::Rect> faces;
-    const int minSide = std::max(20, std::max(grey.cols, grey.rows) / 16);
-    c.classifier.detectMultiScale(eq, faces, 1.1, 4, 0, cv::Size(minSide, minSide));
+    // A face much smaller than an eighth of the picture is not the subject of a portrait (and at
+    // the working size most such finds are a mouth or a pattern).
+    const int minSide = std::max(20, std::max(grey.cols, grey.rows) / 8);
+    c.classifier.detectMultiScale(eq, faces, 1.1, 3, 0, cv::Size(minSide, minSide));
     if (faces.empty()) return std::nullopt;
     return *std::max_element(faces.begin(), faces.end(), [](const cv::Rect& a, const cv::Rect& b) {
         return a.area() < b.area();
@@ -158,9 +161,15 @@ void cleanUp(cv::Mat& fg, const cv::Mat& rgb, const cv::Rect& rect, const cv::Ma
     keepMain();
 
     // Regions of the kept subject whose colours are those of the rectangle's outside, and hardly
-    // those of the rest of the subject, are background the segmentation let in.
+    // those of the subject's core, are background the segmentation let in. Background it lets in
+    // reaches in from the rectangle's sides, so the core is what lies deeper inside, away from the
+    // sides that have picture beyond them.
+    const int depth = std::max(2, std::min(rect.width, rect.height) / 6);
+    const int left = rect.x > 0 ? rect.x + depth : INT_MIN, top = rect.y > 0 ? rect.y + depth : INT_MIN;
+    const int right = rect.br().x < rgb.cols ? rect.br().x - depth : INT_MAX;
+    const int bottom = rect.br().y < rgb.rows ? rect.br().y - depth : INT_MAX;
     std::vector<float> bgHist(512, 0.f), fgHist(512, 0.f);
-    float bgCount = 0, fgCount = 0;
+    float bgCount = 0, fgCount = 0, fgArea = 0;
     for (int y = 0; y < rgb.rows; ++y) {
         const cv::Vec3b* c = rgb.ptr<cv::Vec3b>(y);
         const uint8_t* f = fg.ptr<uint8_t>(y);
@@ -168,7 +177,9 @@ void cleanUp(cv::Mat& fg, const cv::Mat& rgb, const cv::Rect& rect, const cv::Ma
             if (!rect.contains({x, y})) {
                 bgHist[static_cast<size_t>(colourBin(c[x]))] += 1, bgCount += 1;
             } else if (f[x]) {
-                fgHist[static_cast<size_t>(colourBin(c[x]))] += 1, fgCount += 1;
+                fgArea += 1;
+                if (x >= left && x < right && y >= top && y < bottom)
+                    fgHist[static_cast<size_t>(colourBin(c[x]))] += 1, fgCount += 1;
             }
         }
     }
@@ -190,7 +201,7 @@ void cleanUp(cv::Mat& fg, const cv::Mat& rgb, const cv::Rect& rect, const cv::Ma
         cv::morphologyEx(bgLike, bgLike, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
         cv::Mat labels, stats, centroids;
         const int n = cv::connectedComponentsWithStats(bgLike, labels, stats, centroids, 8, CV_32S);
-        const double minArea = std::max(16.0, fgCount * 0.01);
+        const double minArea = std::max(16.0, fgArea * 0.01);
         for (int i = 1; i < n; ++i) {
             if (stats.at<int>(i, cv::CC_STAT_AREA) < minArea) continue;
             fg.setTo(0, labels == i);
@@ -291,7 +302,8 @@ std::optional<PixelRect> findFace(const ImageView& image, int workers) {
     try {
         cv::setNumThreads(std::max(1, workers));
         cv::Mat small, rgb;
-        cv::resize(matOf(image), small, workingSizeOf(image.width, image.height, 512), 0, 0, cv::INTER_AREA);
+        cv::resize(matOf(image), small, workingSizeOf(image.width, image.height, CutoutOptions{}.workingSize), 0, 0,
+                   cv::INTER_AREA);
         cv::cvtColor(small, rgb, cv::COLOR_RGBA2RGB);
         std::optional<cv::Rect> f = faceIn(rgb, image.bottomUp);
         if (!f) return std::nullopt;
@@ -321,12 +333,16 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
         const double s = static_cast<double>(work.width) / image.width;
         cv::Rect face;  // empty when none was found
         if (options.findFace) face = faceIn(rgb, image.bottomUp).value_or(cv::Rect());
+        const bool guessedBox = !rectIn;
         if (!rectIn) {
             std::optional<PixelRect> full;
             if (!face.empty())
                 full = PixelRect{static_cast<int>(face.x / s), static_cast<int>(face.y / s),
                                  static_cast<int>(face.width / s), static_cast<int>(face.height / s)};
-            rectIn = subjectRectangle(image.width, image.height, full, image.bottomUp);
+            // Never closer to the edges than the centred box: a close-up's face box would leave no
+            // background to learn from.
+            rectIn = subjectRectangle(image.width, image.height, full, image.bottomUp)
+                         .intersected(subjectRectangle(image.width, image.height, std::nullopt));
         }
         const PixelRect rect = rectIn->intersected({0, 0, image.width, image.height});
         if (rect.empty()) return IoError{"the rectangle lies outside the picture"};
@@ -337,6 +353,13 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
 
         cv::Mat mask(work, CV_8U, cv::Scalar(cv::GC_BGD));
         mask(r).setTo(cv::GC_PR_FGD);
+        // A guessed box: a person's body usually runs out of the bottom edge, so the strip below
+        // the box is only probably background.
+        if (guessedBox) {
+            const cv::Rect below = image.bottomUp ? cv::Rect(0, 0, work.width, r.y)
+                                                  : cv::Rect(0, r.br().y, work.width, work.height - r.br().y);
+            if (!below.empty()) mask(below).setTo(cv::GC_PR_BGD);
+        }
         cv::Mat sure(work, CV_8U, cv::Scalar(0));
         if (!face.empty()) {
             // The middle of the face only: the box's corners are hair and background.
