@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cutout/CropPolygon.h"
 #include "cutout/ShadowCrop.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -29,6 +30,7 @@ void AutoCutout::describe(TypeInfo<AutoCutout>& t) {
         .field("entry", &AutoCutout::entry)
         .field("systemBack", &AutoCutout::systemBack)
         .field("shadowCrop", &AutoCutout::shadowCrop)
+        .field("cropPolygon", &AutoCutout::cropPolygon)
         .field("completeEvent", &AutoCutout::completeEvent)
         .field("failedEvent", &AutoCutout::failedEvent)
         .method("removeBackground", &AutoCutout::removeBackground)
@@ -46,9 +48,19 @@ void AutoCutout::removeBackground() {
         Log::line("AutoCutout: no cut to remove the background from");
         return;
     }
-    // The cut is the frame the user drew around the subject; the box inside it comes from the face
-    // found, or is the middle 90 %, so that a margin of background seeds the colour models.
-    job_ = std::make_unique<SubjectCutoutJob>(*base);
+    cutRect_.reset();
+    Ref<Picture> photo = cropPolygon && cropPolygon->render && cropPolygon->render->sprite
+                             ? cropPolygon->render->sprite->picture()
+                             : Ref<Picture>();
+    if (photo && photo->format() != PixelFormat::A8) cutRect_ = cropPolygon->cutRect();
+    if (cutRect_ && cutRect_->width == base->width() && cutRect_->height == base->height()) {
+        job_ = std::make_unique<SubjectCutoutJob>(*photo, *cutRect_);
+    } else {
+        // The cut alone: the box inside it comes from the face found, or is its middle 90 %, so
+        // that a margin of background seeds the colour models.
+        cutRect_.reset();
+        job_ = std::make_unique<SubjectCutoutJob>(*base);
+    }
     if (systemBack) systemBack->setEnabled(false);
     showBusy(true);
 }
@@ -94,11 +106,12 @@ void AutoCutout::finish() {
     }
     Ref<Picture> base = sharedManager ? sharedManager->getBasePixels() : Ref<Picture>();
     if (!base) return;
+    const AlphaMask mask = cutRect_ ? part(job->mask(), *cutRect_) : job->mask();
     if (shadowCrop) {
         if (!shadowCrop->transparent) return;
-        paintBackground(*shadowCrop->transparent, job->mask());
+        paintBackground(*shadowCrop->transparent, mask);
     } else {
-        Ref<Picture> cut = withAlpha(*base, job->mask());
+        Ref<Picture> cut = withAlpha(*base, mask);
         cut->filter = base->filter;
         cut->wrap = base->wrap;
         sharedManager->setBasePixels(cut);
@@ -122,6 +135,22 @@ Ref<Picture> AutoCutout::withAlpha(const Picture& picture, const AlphaMask& mask
         }
     out->rawMutable() = std::move(px);
     out->apply();
+    return out;
+}
+
+AlphaMask AutoCutout::part(const AlphaMask& mask, const PixelRect& rect) {
+    AlphaMask out;
+    if (mask.width <= 0 || mask.height <= 0 || rect.empty()) return out;
+    out.width = rect.width;
+    out.height = rect.height;
+    out.alpha.resize(static_cast<size_t>(rect.width) * rect.height);
+    for (int y = 0; y < rect.height; ++y) {
+        const int sy = std::clamp(rect.y + y, 0, mask.height - 1);
+        for (int x = 0; x < rect.width; ++x) {
+            const int sx = std::clamp(rect.x + x, 0, mask.width - 1);
+            out.alpha[static_cast<size_t>(y) * rect.width + x] = mask.alpha[static_cast<size_t>(sy) * mask.width + sx];
+        }
+    }
     return out;
 }
 

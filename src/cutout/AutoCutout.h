@@ -5,6 +5,10 @@
 // its Erase and Restore refine it) or, with `shadowCrop` set, paints the background into the mask
 // brush's mask. Back, or `cancel`, while it works stops it and leaves everything as it was.
 //
+// On the cut-out screen the frame is the box around the subject and the photo around it shows the
+// background, so the work runs on the whole photo and the cut's part of the mask is kept. Elsewhere
+// (the mask brush) it runs on the cut alone, in a box around the face or its middle 90 %.
+//
 // Where the platform has no cut-out, `entry` (the button that starts it) is hidden.
 
 #include <memory>
@@ -18,6 +22,7 @@ namespace gz {
 
 template <class T>
 class TypeInfo;
+class CropPolygon;
 class ShadowCrop;
 class SystemBackButton;
 
@@ -29,6 +34,7 @@ public:
     Ref<Node> entry;                   // hidden where the cut-out is not available
     Ref<SystemBackButton> systemBack;  // asleep while it runs, so that back cancels instead
     Ref<ShadowCrop> shadowCrop;        // set: the result goes into this mask brush's mask
+    Ref<CropPolygon> cropPolygon;      // set: the cut-out works on the whole photo, its frame the box
     BoundEvent completeEvent;          // the result is in place
     BoundEvent failedEvent;            // no result (not cancelled)
 
@@ -47,6 +53,8 @@ public:
     // The picture with the mask as its alpha (same size, rows alike); an A8 mask of another size is
     // stretched to it. Colours stay, so restoring alpha brings the photo back.
     static Ref<Picture> withAlpha(const Picture& picture, const AlphaMask& mask);
+    // The part `rect` of a mask; pixels past its edges repeat the edge, as the cut's do.
+    static AlphaMask part(const AlphaMask& mask, const PixelRect& rect);
     // The mask brush's mask for a subject mask: the background painted, the subject left fresh.
     static void paintBackground(Picture& brushMask, const AlphaMask& mask);
 
@@ -56,6 +64,7 @@ private:
     void showBusy(bool shown);
 
     std::unique_ptr<SubjectCutoutJob> job_;
+    std::optional<PixelRect> cutRect_;  // the cut inside the photo the job works on
     bool wakeBackNextFrame_ = false;
     float spinnerAngle_ = 0;
 };

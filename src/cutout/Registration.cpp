@@ -5,6 +5,7 @@
 #include "cutout/CopyCropImageToLab.h"
 #include "cutout/CreateTexture.h"
 #include "cutout/CropPolygon.h"
+#include "cutout/FrameAroundSubject.h"
 #include "cutout/ImageCrop.h"
 #include "cutout/ScaleCircle.h"
 #include "cutout/SetCropUsgTextureToRenderer.h"
@@ -32,6 +33,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<BrushSizeKeys, Component>("BrushSizeKeys");
     r.add<Checkerboard, Component>("Checkerboard");
     r.add<AutoCutout, Component>("AutoCutout");
+    r.add<FrameAroundSubject, Component>("FrameAroundSubject");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");

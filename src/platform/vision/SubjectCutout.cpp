@@ -42,6 +42,16 @@ ImageView viewOf(const Picture& picture) {
     return ImageView{picture.raw().data(), picture.width(), picture.height(), picture.rowBytes(), true};
 }
 
+std::vector<uint8_t> rgbaPixels(const Picture& picture) {
+    if (picture.format() == PixelFormat::RGBA8) return picture.raw();
+    if (picture.format() != PixelFormat::RGB8) return {};
+    const std::vector<uint8_t>& src = picture.raw();
+    std::vector<uint8_t> out(src.size() / 3 * 4);
+    for (size_t i = 0, j = 0; i + 2 < src.size(); i += 3, j += 4)
+        out[j] = src[i], out[j + 1] = src[i + 1], out[j + 2] = src[i + 2], out[j + 3] = 255;
+    return out;
+}
+
 Ref<Picture> maskPicture(const AlphaMask& mask) {
     std::vector<uint8_t> copy = mask.alpha;
     Ref<Picture> p = Picture::adopt(mask.width, mask.height, PixelFormat::A8, std::move(copy));
@@ -407,7 +417,7 @@ Result<AlphaMask> cutOutSubject(const ImageView&, std::optional<PixelRect>, cons
 
 SubjectCutoutJob::SubjectCutoutJob(const Picture& picture, std::optional<PixelRect> rect, CutoutOptions options)
     : width_(picture.width()), height_(picture.height()) {
-    if (picture.format() == PixelFormat::RGBA8) pixels_ = picture.raw();
+    pixels_ = rgbaPixels(picture);
     thread_ = std::thread([this, rect, options] { run(rect, options); });
 }
 

@@ -69,6 +69,9 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
 
 // The view of a picture's pixel store (RGBA8 only; others give an empty view).
 ImageView viewOf(const Picture& picture);
+// A copy of a picture's pixels as RGBA8, rows from the bottom (RGB8 gains opaque alpha; A8 gives
+// nothing).
+std::vector<uint8_t> rgbaPixels(const Picture& picture);
 // An A8 picture of the mask (rows as the mask has them), applied.
 Ref<Picture> maskPicture(const AlphaMask& mask);
 
@@ -78,7 +81,8 @@ class SubjectCutoutJob {
 public:
     enum class State { Running, Done, Failed, Cancelled };
 
-    // With no rectangle the job finds the face first and takes subjectRectangle() of it.
+    // With no rectangle the box comes from the face found (see cutOutSubject). RGBA8 and RGB8
+    // pictures only; others fail.
     SubjectCutoutJob(const Picture& picture, std::optional<PixelRect> rect = std::nullopt,
                      CutoutOptions options = {});
     ~SubjectCutoutJob();
