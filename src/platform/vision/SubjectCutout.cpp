@@ -387,6 +387,9 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
             mask.setTo(cv::GC_PR_BGD);
             inner.copyTo(mask(cv::Rect(ring, ring, inner.cols, inner.rows)));
         }
+        // The colour models start from a k-means with random seeds: the same photo gives the same
+        // mask on every run and every thread.
+        cv::theRNG().state = 0x12345678;
         cv::Mat bgModel, fgModel;
         // Rounds one at a time, so a cancel waits for one round at most.
         cv::grabCut(calm, mask, cv::Rect(), bgModel, fgModel, 1, cv::GC_INIT_WITH_MASK);
@@ -398,6 +401,7 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
         cv::Mat fg = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
         cleanUp(fg, rgb, r, sure);
         if (cancelled()) return IoError{"cancelled"};
+        if (cv::countNonZero(fg) == 0) return IoError{"no subject found in the box"};
         return refine(image, fg);
     } catch (const cv::Exception& e) {
         return IoError{std::string("the cut-out failed: ") + e.what()};

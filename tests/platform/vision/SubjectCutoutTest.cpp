@@ -37,14 +37,17 @@ TEST(SubjectCutout, FindsTheSubjectOfGeneratedPictures) {
         {"notched blob off centre", 1024, 768, blob, PixelRect{100, 90, 420, 590}},
         {"small picture", 240, 180, blob, PixelRect{24, 22, 100, 136}},
     };
-    for (const Case& c : cases) {
-        SubjectPicture p = makeSubjectPicture(c.width, c.height, c.shape);
-        Result<AlphaMask> mask = cutOutSubject(viewOf(p.image), c.rect);
-        ASSERT_TRUE(mask) << c.name << ": " << mask.reason();
-        ASSERT_EQ(mask->width, c.width) << c.name;
-        ASSERT_EQ(mask->height, c.height) << c.name;
-        EXPECT_GE(intersectionOverUnion(mask->alpha, p.truth), 0.9) << c.name;
-    }
+    // Each on three different textures: the colour models start from random seeds, and a
+    // texture that lands them badly must not lose the subject.
+    for (const Case& c : cases)
+        for (int seed : {1, 2, 3}) {
+            SubjectPicture p = makeSubjectPicture(c.width, c.height, c.shape, seed);
+            Result<AlphaMask> mask = cutOutSubject(viewOf(p.image), c.rect);
+            ASSERT_TRUE(mask) << c.name << ", texture " << seed << ": " << mask.reason();
+            ASSERT_EQ(mask->width, c.width) << c.name;
+            ASSERT_EQ(mask->height, c.height) << c.name;
+            EXPECT_GE(intersectionOverUnion(mask->alpha, p.truth), 0.9) << c.name << ", texture " << seed;
+        }
 }
 
 TEST(SubjectCutout, TheEdgeIsSoftForAFewPixelsOnly) {

@@ -1,0 +1,170 @@
+// "Remove background" on the cut-out and mask brush screens as the app loads them, on a generated
+// photo whose subject is known.
+#include <chrono>
+#include <thread>
+
+#include "cutout/AutoCutout.h"
+#include "cutout/CropPolygon.h"
+#include "cutout/CutoutFixture.h"
+#include "cutout/FrameAroundSubject.h"
+#include "cutout/ImageCrop.h"
+#include "cutout/ShadowCrop.h"
+#include "platform/input/BoxCollider.h"
+#include "platform/input/Input.h"
+#include "platform/render/SpriteRenderer.h"
+#include "support/SubjectPicture.h"
+
+namespace gz::test {
+
+class RemoveBackground : public CutoutFixture {
+protected:
+    static constexpr int kW = 480, kH = 640;
+
+    void SetUp() override {
+        CutoutFixture::SetUp();
+        store().popUpData.popUpWelcomeComplete = store().popUpData.popUpWelcome2Complete = true;
+        store().popUpData.popUpRubberComplete = true;
+        store().save();
+        subject = makeSubjectPicture(kW, kH, portraitShape);
+        // The capture as the framing leaves it: RGB, rows from the bottom.
+        capture = Picture::create(kW, kH, PixelFormat::RGB8);
+        for (int y = 0; y < kH; ++y) {
+            uint8_t* row = capture->rowMutable(y).data();
+            const uint8_t* src = subject.image.row(kH - 1 - y);
+            for (int x = 0; x < kW; ++x) row[3 * x] = src[4 * x], row[3 * x + 1] = src[4 * x + 1], row[3 * x + 2] = src[4 * x + 2];
+        }
+        capture->apply();
+        store().setCameraCaptureTexture(capture);
+    }
+
+    void open(const std::string& name) {
+        loadScene(name);
+        step(2);
+        ASSERT_EQ(scene().name, name);
+    }
+    void tapNode(const std::string& path) {
+        Node* n = scene().find(path);
+        ASSERT_TRUE(n && n->activeInHierarchy()) << path;
+        auto* c = n->get<BoxCollider>();
+        ASSERT_TRUE(c) << path;
+        shell->tapWorld(c->bounds().center.xy());
+        step(2);
+    }
+    Node* node(const std::string& path) { return scene().find(path); }
+    // Frames, with the worker given time between them, until `done` holds (at most ten seconds).
+    template <class F>
+    bool stepUntil(F done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            step();
+        }
+        return done();
+    }
+    // The truth inside the cut (rows from the bottom, as pictures hold them).
+    std::vector<uint8_t> truthIn(const PixelRect& r) const {
+        std::vector<uint8_t> out;
+        for (int y = r.y; y < r.yMax(); ++y)
+            for (int x = r.x; x < r.xMax(); ++x)
+                out.push_back(subject.truth[static_cast<size_t>(kH - 1 - y) * kW + x] * 255);
+        return out;
+    }
+    // The subject with a margin of background: the frame a user would draw.
+    void frameTheSubject() {
+        node("FrameRoot/Frame")->get<FrameAroundSubject>()->placeFrame({40, 0, 400, 600});
+        step(2);
+    }
+
+    SubjectPicture subject;
+    Ref<Picture> capture;
+};
+
+TEST_F(RemoveBackground, OpensTheEraserWithTheSubjectAsTheCutsAlpha) {
+    open("CutOut");
+    frameTheSubject();
+    tapNode("Confirm");
+    const std::optional<PixelRect> cut = node("FrameRoot/Frame")->get<CropPolygon>()->cutRect();
+    ASSERT_TRUE(cut);
+    Ref<Picture> before = store().getBasePixels();
+    ASSERT_TRUE(before);
+    tapNode("Choice/RemoveBackground");
+    EXPECT_TRUE(node("Busy")->activeSelf()) << "the busy indicator shows while it works";
+    EXPECT_EQ(scene().name, "CutOut");
+
+    ASSERT_TRUE(stepUntil([&] { return scene().name == "Eraser"; }));
+    step(2);
+    auto* eraser = node("Work/Picture")->get<ImageCrop>();
+    Ref<Picture> cutWithAlpha = store().getBasePixels();
+    ASSERT_TRUE(cutWithAlpha);
+    EXPECT_EQ(eraser->_spriteRenderer->sprite->picture(), cutWithAlpha.get()) << "the eraser works on the result";
+    ASSERT_EQ(eraser->colors.size(), static_cast<size_t>(cut->width) * cut->height);
+    std::vector<uint8_t> alpha;
+    for (const Color& c : eraser->colors) alpha.push_back(toByte(c.a));
+    EXPECT_GE(intersectionOverUnion(alpha, truthIn(*cut)), 0.9);
+
+    // Restore brings back the photo's own colours where the background was taken away.
+    const int bx = 2, by = cut->height / 2;  // background, left of the shoulders
+    ASSERT_LT(alpha[static_cast<size_t>(by) * cut->width + bx], 128);
+    eraser->ChangeValueOpacity(1);
+    eraser->dab(bx, by);
+    const Color32 restored = cutWithAlpha->getPixel32(bx, by);
+    const Color32 photo = capture->getPixel32(cut->x + bx, cut->y + by);
+    EXPECT_EQ(restored.a, 255);
+    EXPECT_EQ(restored.r, photo.r);
+    EXPECT_EQ(restored.g, photo.g);
+}
+
+TEST_F(RemoveBackground, BackWhileItWorksCancelsAndLeavesTheCutAsItWas) {
+    open("CutOut");
+    frameTheSubject();
+    tapNode("Confirm");
+    Ref<Picture> before = store().getBasePixels();
+    const std::vector<uint8_t> pixels = before->raw();
+    tapNode("Choice/RemoveBackground");
+    ASSERT_TRUE(node("Busy")->activeSelf());
+
+    shell->key(Key::Back);
+    step();
+    EXPECT_EQ(scene().name, "CutOut") << "back cancels instead of leaving";
+    EXPECT_FALSE(node("Busy")->activeSelf());
+    // Well past the time the work takes: nothing arrives late.
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        step();
+    }
+    EXPECT_EQ(scene().name, "CutOut");
+    EXPECT_EQ(store().getBasePixels(), before);
+    EXPECT_EQ(store().getBasePixels()->raw(), pixels);
+
+    // The next back leaves the screen as before.
+    shell->key(Key::Back);
+    step(2);
+    EXPECT_EQ(scene().name, "Framing");
+}
+
+TEST_F(RemoveBackground, TheMaskBrushGetsTheBackgroundPainted) {
+    // The cut: the subject with a margin, as the cut-out screen leaves it.
+    Ref<Picture> base = Picture::create(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) base->setPixel32(x, y, capture->getPixel32(x, y));
+    base->apply();
+    store().setBasePixels(base);
+    open("MaskBrush");
+    auto* brush = node("MaskBrush")->get<ShadowCrop>();
+    ASSERT_TRUE(brush->transparent);
+    tapNode("RemoveBackground");
+    auto* auto_ = node("AutoCutout")->get<AutoCutout>();
+    ASSERT_TRUE(stepUntil([&] { return !auto_->isBusy(); }));
+    EXPECT_FALSE(node("Busy")->activeSelf());
+
+    // The merge shows the subject and hides the background.
+    Ref<Picture> merged = ShadowCrop::merge(*base, *brush->transparent);
+    std::vector<uint8_t> alpha;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) alpha.push_back(merged->getPixel32(x, y).a);
+    EXPECT_GE(intersectionOverUnion(alpha, truthIn({0, 0, kW, kH})), 0.85);
+    EXPECT_EQ(merged->getPixel32(5, kH - 5).a, 0) << "a top corner is background";
+    EXPECT_GT(merged->getPixel32(kW / 2, kH * 2 / 3).a, 240) << "the head stays";
+    EXPECT_EQ(scene().name, "MaskBrush");
+}
+
+}  // namespace gz::test
