@@ -21,6 +21,7 @@ struct BatchOptions {
     float opacity = 0.8f;
     std::vector<std::string> texts;
     int threads = 2;
+    bool cutoutSubject = false;  // --cutout subject: the person lifted out before the blend
     bool help = false;
 
     // The arguments after "render". False with a message on a usage error.
