@@ -46,7 +46,7 @@ struct CutoutOptions {
     // Long side of the segmentation. The refinement to full size follows the photo's own edges,
     // so the segmentation only has to find the subject; 512 costs about four times as much.
     int workingSize = 256;
-    int iterations = 3;      // rounds of the colour-model segmentation
+    int iterations = 2;      // rounds of the colour-model segmentation
     bool findFace = true;    // look for a face and keep it as sure subject
     int workers = 2;         // threads the vision library may use
 };
