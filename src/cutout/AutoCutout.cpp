@@ -107,6 +107,15 @@ void AutoCutout::finish() {
     Ref<Picture> base = sharedManager ? sharedManager->getBasePixels() : Ref<Picture>();
     if (!base) return;
     const AlphaMask mask = cutRect_ ? part(job->mask(), *cutRect_) : job->mask();
+    // A frame laid inside the person leaves nothing that looks unlike the outside: a cut with
+    // next to nothing kept is no result, and the cut stays as it was.
+    size_t kept = 0;
+    for (uint8_t a : mask.alpha) kept += a >= 128;
+    if (kept < mask.alpha.size() * kMinKeptShare) {
+        Log::line("AutoCutout: no subject found in the cut");
+        failedEvent.invoke();
+        return;
+    }
     if (shadowCrop) {
         if (!shadowCrop->transparent) return;
         paintBackground(*shadowCrop->transparent, mask);

@@ -28,6 +28,9 @@ class SystemBackButton;
 
 class AutoCutout : public Component {
 public:
+    // Below this share of the cut kept as subject the result counts as a failure.
+    static constexpr double kMinKeptShare = 0.03;
+
     Ref<SharedManager> sharedManager;
     Ref<Node> busy;                    // shown while the cut-out runs
     Ref<Node> spinner;                 // turned every frame while it runs

@@ -9,6 +9,7 @@
 #include "cutout/FrameAroundSubject.h"
 #include "cutout/ImageCrop.h"
 #include "cutout/ShadowCrop.h"
+#include "platform/core/Log.h"
 #include "platform/input/BoxCollider.h"
 #include "platform/input/Input.h"
 #include "platform/render/SpriteRenderer.h"
@@ -139,6 +140,26 @@ TEST_F(RemoveBackground, BackWhileItWorksCancelsAndLeavesTheCutAsItWas) {
     shell->key(Key::Back);
     step(2);
     EXPECT_EQ(scene().name, "Framing");
+}
+
+TEST_F(RemoveBackground, AFrameInsideThePersonGivesNoResultAndKeepsTheCut) {
+    open("CutOut");
+    // Inside the head only: nothing in the frame looks unlike what lies around it.
+    node("FrameRoot/Frame")->get<FrameAroundSubject>()->placeFrame({200, 400, 80, 80});
+    step(2);
+    tapNode("Confirm");
+    Ref<Picture> before = store().getBasePixels();
+    const std::vector<uint8_t> pixels = before->raw();
+    tapNode("Choice/RemoveBackground");
+    auto* cutout = node("AutoCutout")->get<AutoCutout>();
+    ASSERT_TRUE(stepUntil([&] { return !cutout->isBusy(); }));
+    step(2);
+    EXPECT_EQ(scene().name, "CutOut");
+    EXPECT_TRUE(Log::contains("AutoCutout: no subject found"));
+    EXPECT_TRUE(node("NoSubject/Panel")->activeSelf()) << "the user is told";
+    EXPECT_EQ(store().getBasePixels(), before);
+    EXPECT_EQ(store().getBasePixels()->raw(), pixels);
+    EXPECT_TRUE(node("Choice")->activeSelf()) << "the other ways stay open";
 }
 
 TEST_F(RemoveBackground, TheMaskBrushGetsTheBackgroundPainted) {
