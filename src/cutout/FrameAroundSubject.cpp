@@ -1,12 +1,7 @@
 #include "cutout/FrameAroundSubject.h"
 
-#include <chrono>
-#include <memory>
-#include <vector>
-
 #include "cutout/CropPolygon.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/Engine.h"
 #include "platform/vision/SubjectCutout.h"
 
 namespace gz {
@@ -21,21 +16,26 @@ void FrameAroundSubject::onFrame() {
     if (!photo) return;
     if (!started_) {
         started_ = true;
-        auto pixels = std::make_shared<std::vector<uint8_t>>(rgbaPixels(*photo));
-        if (!subjectCutoutAvailable() || pixels->empty()) {
+        if (!subjectCutoutAvailable()) {
             done_ = true;
             return;
         }
-        const int w = photo->width(), h = photo->height();
-        search_ = std::async(std::launch::async, [pixels, w, h] {
-            return findFace(ImageView{pixels->data(), w, h, static_cast<size_t>(w) * 4, true});
-        });
+        search_ = std::make_unique<FaceSearchJob>(*photo);
         return;
     }
-    if (engine().input().pointerHeld) touched_ = true;
-    if (search_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    // The frame as it stands once its own first clamp ran; any change after that is the user's.
+    const Vec3 at = cropPolygon->transform().localPosition();
+    if (!watching_) {
+        watching_ = true;
+        startSize_ = cropPolygon->size;
+        startPosition_ = {at.x, at.y};
+    } else if (cropPolygon->size != startSize_ || Vec2{at.x, at.y} != startPosition_) {
+        touched_ = true;
+    }
+    if (!search_->done()) return;
     done_ = true;
-    const std::optional<PixelRect> face = search_.get();
+    const std::optional<PixelRect> face = search_->face();
+    search_.reset();
     // A frame the user already took hold of stays where the user put it.
     if (touched_) return;
     if (face) placeFrame(subjectRectangle(photo->width(), photo->height(), face, true));

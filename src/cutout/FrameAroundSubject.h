@@ -3,12 +3,13 @@
 // main thread, and where one is found the frame is laid around the face and the body below it
 // (subjectRectangle). Without a face, or once the user moved the frame, it stays where it is.
 
-#include <future>
+#include <memory>
 #include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/render/Picture.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/vision/SubjectCutout.h"
 
 namespace gz {
 
@@ -29,8 +30,9 @@ public:
     void placeFrame(const PixelRect& rect);
 
 private:
-    bool started_ = false, done_ = false, touched_ = false;
-    std::future<std::optional<PixelRect>> search_;
+    bool started_ = false, done_ = false, watching_ = false, touched_ = false;
+    Vec2 startSize_, startPosition_;
+    std::unique_ptr<FaceSearchJob> search_;
 };
 
 }  // namespace gz

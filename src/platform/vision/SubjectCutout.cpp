@@ -453,4 +453,16 @@ void SubjectCutoutJob::run(std::optional<PixelRect> rect, CutoutOptions options)
     }
 }
 
+FaceSearchJob::FaceSearchJob(const Picture& picture) : pixels_(rgbaPixels(picture)) {
+    const int w = picture.width(), h = picture.height();
+    thread_ = std::thread([this, w, h] {
+        if (!pixels_.empty()) face_ = findFace(ImageView{pixels_.data(), w, h, static_cast<size_t>(w) * 4, true});
+        done_.store(true, std::memory_order_release);
+    });
+}
+
+FaceSearchJob::~FaceSearchJob() {
+    if (thread_.joinable()) thread_.join();
+}
+
 }  // namespace gz

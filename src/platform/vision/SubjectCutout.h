@@ -107,4 +107,24 @@ private:
     std::thread thread_;
 };
 
+// A face search on a worker thread, for screens that place things around the face once it is known.
+// Copies the pixels on start; destroying it waits for the search in progress (tens of milliseconds).
+class FaceSearchJob {
+public:
+    explicit FaceSearchJob(const Picture& picture);
+    ~FaceSearchJob();
+    FaceSearchJob(const FaceSearchJob&) = delete;
+    FaceSearchJob& operator=(const FaceSearchJob&) = delete;
+
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // Once done: the face (rows from the bottom, as the picture's), or none.
+    const std::optional<PixelRect>& face() const { return face_; }
+
+private:
+    std::vector<uint8_t> pixels_;
+    std::optional<PixelRect> face_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 }  // namespace gz
