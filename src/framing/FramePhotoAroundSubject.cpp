@@ -12,6 +12,7 @@ void FramePhotoAroundSubject::describe(TypeInfo<FramePhotoAroundSubject>& t) {
 }
 
 void FramePhotoAroundSubject::onFrame() {
+
     if (done_ || !adjustFrame || !photo) return;
     Ref<Picture> picture = photo->sprite ? photo->sprite->picture() : Ref<Picture>();
     if (!picture) return;

@@ -9,10 +9,13 @@
 #include "cutout/FrameAroundSubject.h"
 #include "cutout/ImageCrop.h"
 #include "cutout/ShadowCrop.h"
+#include "framing/AdjustFrame.h"
 #include "platform/core/Log.h"
 #include "platform/input/BoxCollider.h"
 #include "platform/input/Input.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/services/ImageImport.h"
+#include "platform/vision/SubjectCutout.h"
 #include "support/SubjectPicture.h"
 
 namespace gz::test {
@@ -186,6 +189,69 @@ TEST_F(RemoveBackground, TheMaskBrushGetsTheBackgroundPainted) {
     EXPECT_EQ(merged->getPixel32(5, kH - 5).a, 0) << "a top corner is background";
     EXPECT_GT(merged->getPixel32(kW / 2, kH * 2 / 3).a, 240) << "the head stays";
     EXPECT_EQ(scene().name, "MaskBrush");
+}
+
+// The generated sample portrait: a face the cascade finds, with air above the head.
+TEST_F(RemoveBackground, TheFrameStartsAroundTheFaceAndBody) {
+    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+    Ref<Picture> portrait = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
+    ASSERT_TRUE(portrait);
+    store().setCameraCaptureTexture(portrait);
+    open("CutOut");
+    auto* frame = node("FrameRoot/Frame")->get<CropPolygon>();
+    const Vec2 start = frame->size;
+    ASSERT_TRUE(stepUntil([&] { return frame->size != start; })) << "the frame moved to the face";
+    step(2);
+    const Bounds photo = node("PhotoArea/Photo")->get<SpriteRenderer>()->bounds();
+    const Vec3 c = frame->transform().position();
+    // Centred on the face across, down to the bottom edge, the head's top inside it.
+    EXPECT_NEAR(c.x, photo.center.x, photo.size.x * 0.05f);
+    EXPECT_NEAR(c.y - frame->size.y, photo.center.y - photo.size.y * 0.5f, 1e-3f);
+    const float hairTop = photo.center.y + photo.size.y * (0.5f - 90.0f / 1024);
+    EXPECT_GT(c.y + frame->size.y, hairTop - photo.size.y * 0.15f);
+    EXPECT_GT(frame->size.x, photo.size.x * 0.3f) << "the shoulders are in";
+}
+
+TEST_F(RemoveBackground, AFrameTheUserMovedStaysWhereItIs) {
+    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+    Ref<Picture> portrait = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
+    store().setCameraCaptureTexture(portrait);
+    open("CutOut");
+    auto* frame = node("FrameRoot/Frame")->get<CropPolygon>();
+    // Taken hold of at once, before the face search can answer.
+    frame->transform().setLocalPosition({-0.3f, -0.2f, CropPolygon::kFrameZ});
+    const Vec2 size = frame->size;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        step();
+    }
+    EXPECT_EQ(frame->size, size);
+    EXPECT_NEAR(frame->transform().localPosition().x, -0.3f, 1e-4f);
+}
+
+TEST_F(RemoveBackground, TheFramingStartsWithTheFaceAndBodyInTheFrame) {
+    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+    // The portrait shifted right inside a wider picture, so that the centre is not the face.
+    Ref<Picture> sample = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
+    ASSERT_TRUE(sample);
+    Ref<Picture> wide = Picture::create(1280, 1024);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1280; ++x) wide->setPixel32(x, y, sample->getPixel32(std::max(0, x - 256), y));
+    wide->apply();
+    sample->destroy();
+    store().setCameraCaptureTexture(wide);
+    store().popUpData.popUpFrameComplete = store().popUpData.popUpAdjustComplete = true;
+    open("Framing");
+    auto* photo = node("Photo")->get<SpriteRenderer>();
+    step(3);
+    const Vec3 before = photo->transform().position();
+    ASSERT_TRUE(stepUntil([&] { return photo->transform().position() != before; })) << "the photo moved to the face";
+    step(3);
+    // The face middle (x 768 of 1280, from the left) now sits in the frame middle.
+    const Bounds b = photo->bounds();
+    const float faceX = b.center.x - b.size.x * 0.5f + 768.0f / 1280 * b.size.x;
+    const Vec3 frame = node("Frame")->get<AdjustFrame>()->framePosition;
+    EXPECT_NEAR(faceX, frame.x, b.size.x * 0.04f);
 }
 
 }  // namespace gz::test

@@ -311,11 +311,15 @@ std::optional<PixelRect> findFace(const ImageView& image, int workers) {
     if (!image.rgba || image.width <= 0 || image.height <= 0) return std::nullopt;
     try {
         cv::setNumThreads(std::max(1, workers));
+        // The working size first; a face the cascade misses there often shows one size up.
         cv::Mat small, rgb;
-        cv::resize(matOf(image), small, workingSizeOf(image.width, image.height, CutoutOptions{}.workingSize), 0, 0,
-                   cv::INTER_AREA);
-        cv::cvtColor(small, rgb, cv::COLOR_RGBA2RGB);
-        std::optional<cv::Rect> f = faceIn(rgb, image.bottomUp);
+        std::optional<cv::Rect> f;
+        for (int longSide : {CutoutOptions{}.workingSize, CutoutOptions{}.workingSize * 3 / 2}) {
+            cv::resize(matOf(image), small, workingSizeOf(image.width, image.height, longSide), 0, 0, cv::INTER_AREA);
+            cv::cvtColor(small, rgb, cv::COLOR_RGBA2RGB);
+            f = faceIn(rgb, image.bottomUp);
+            if (f) break;
+        }
         if (!f) return std::nullopt;
         const double s = static_cast<double>(image.width) / rgb.cols;
         const PixelRect r{static_cast<int>(f->x * s), static_cast<int>(f->y * s), static_cast<int>(f->width * s),
