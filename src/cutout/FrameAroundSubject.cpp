@@ -1,7 +1,9 @@
 #include "cutout/FrameAroundSubject.h"
 
 #include "cutout/CropPolygon.h"
+#include "platform/input/Input.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
 #include "platform/vision/SubjectCutout.h"
 
 namespace gz {
@@ -23,15 +25,9 @@ void FrameAroundSubject::onFrame() {
         search_ = std::make_unique<FaceSearchJob>(*photo);
         return;
     }
-    // The frame as it stands once its own first clamp ran; any change after that is the user's.
-    const Vec3 at = cropPolygon->transform().localPosition();
-    if (!watching_) {
-        watching_ = true;
-        startSize_ = cropPolygon->size;
-        startPosition_ = {at.x, at.y};
-    } else if (cropPolygon->size != startSize_ || Vec2{at.x, at.y} != startPosition_) {
-        touched_ = true;
-    }
+    // Any press, pinch or key while the search runs is the user taking over.
+    const InputState& in = engine().input();
+    if (in.pointerDown || in.pinchStep != 0 || !in.keysDown.empty()) touched_ = true;
     if (!search_->done()) return;
     done_ = true;
     const std::optional<PixelRect> face = search_->face();

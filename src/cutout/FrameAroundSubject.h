@@ -30,8 +30,7 @@ public:
     void placeFrame(const PixelRect& rect);
 
 private:
-    bool started_ = false, done_ = false, watching_ = false, touched_ = false;
-    Vec2 startSize_, startPosition_;
+    bool started_ = false, done_ = false, touched_ = false;
     std::unique_ptr<FaceSearchJob> search_;
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "framing/AdjustFrame.h"
+#include "platform/input/Input.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
 
 namespace gz {
 
@@ -25,15 +27,9 @@ void FramePhotoAroundSubject::onFrame() {
         search_ = std::make_unique<FaceSearchJob>(*picture);
         return;
     }
-    // The photo as it stands once the frame's first fit ran; any change after that is the user's.
-    const Vec3 at = photo->transform().localPosition(), scale = photo->transform().localScale();
-    if (!watching_) {
-        watching_ = true;
-        startPosition_ = at;
-        startScale_ = scale;
-    } else if (at != startPosition_ || scale != startScale_) {
-        touched_ = true;
-    }
+    // Any press, pinch or key while the search runs is the user taking over.
+    const InputState& in = engine().input();
+    if (in.pointerDown || in.pinchStep != 0 || !in.keysDown.empty()) touched_ = true;
     if (!search_->done()) return;
     done_ = true;
     const std::optional<PixelRect> face = search_->face();

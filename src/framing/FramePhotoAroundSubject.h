@@ -31,8 +31,7 @@ public:
     void centreOn(const PixelRect& rect);
 
 private:
-    bool started_ = false, done_ = false, watching_ = false, touched_ = false;
-    Vec3 startPosition_, startScale_;
+    bool started_ = false, done_ = false, touched_ = false;
     std::unique_ptr<FaceSearchJob> search_;
 };
 

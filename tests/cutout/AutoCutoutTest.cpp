@@ -218,15 +218,18 @@ TEST_F(RemoveBackground, AFrameTheUserMovedStaysWhereItIs) {
     store().setCameraCaptureTexture(portrait);
     open("CutOut");
     auto* frame = node("FrameRoot/Frame")->get<CropPolygon>();
-    // Taken hold of at once, before the face search can answer.
-    frame->transform().setLocalPosition({-0.3f, -0.2f, CropPolygon::kFrameZ});
+    // Dragged at once, before the face search can answer.
+    const Vec2 c = frame->transform().position().xy();
+    shell->dragWorld(c, c + Vec2{-0.3f, -0.2f}, 3);
     const Vec2 size = frame->size;
+    const Vec3 dragged = frame->transform().localPosition();
     for (int i = 0; i < 60; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         step();
     }
     EXPECT_EQ(frame->size, size);
-    EXPECT_NEAR(frame->transform().localPosition().x, -0.3f, 1e-4f);
+    EXPECT_NEAR(frame->transform().localPosition().x, dragged.x, 1e-4f);
+    EXPECT_NEAR(frame->transform().localPosition().y, dragged.y, 1e-4f);
 }
 
 TEST_F(RemoveBackground, TheFramingStartsWithTheFaceAndBodyInTheFrame) {
