@@ -34,6 +34,7 @@ void FramePhotoAroundSubject::onFrame() {
     done_ = true;
     const std::optional<PixelRect> face = search_->face();
     search_.reset();
+
     if (touched_ || !face) return;
     centreOn(subjectRectangle(picture->width(), picture->height(), face, true));
 }

@@ -10,6 +10,7 @@
 #include "cutout/ImageCrop.h"
 #include "cutout/ShadowCrop.h"
 #include "framing/AdjustFrame.h"
+#include "framing/FramePhotoAroundSubject.h"
 #include "platform/core/Log.h"
 #include "platform/input/BoxCollider.h"
 #include "platform/input/Input.h"
@@ -232,8 +233,7 @@ TEST_F(RemoveBackground, AFrameTheUserMovedStaysWhereItIs) {
     EXPECT_NEAR(frame->transform().localPosition().y, dragged.y, 1e-4f);
 }
 
-TEST_F(RemoveBackground, TheFramingStartsWithTheFaceAndBodyInTheFrame) {
-    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+TEST_F(RemoveBackground, TheFramingCentresTheFaceAndBodyInTheFrame) {
     // The portrait shifted right inside a wider picture, so that the centre is not the face.
     Ref<Picture> sample = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
     ASSERT_TRUE(sample);
@@ -246,15 +246,31 @@ TEST_F(RemoveBackground, TheFramingStartsWithTheFaceAndBodyInTheFrame) {
     store().popUpData.popUpFrameComplete = store().popUpData.popUpAdjustComplete = true;
     open("Framing");
     auto* photo = node("Photo")->get<SpriteRenderer>();
+    auto* around = node("Frame")->get<FramePhotoAroundSubject>();
+    // A key at once counts as the user taking over: the search's own answer, whenever it comes,
+    // stays out of this test.
+    shell->key(Key::Other);
     step(3);
-    const Vec3 before = photo->transform().position();
-    ASSERT_TRUE(stepUntil([&] { return photo->transform().position() != before; })) << "the photo moved to the face";
-    step(3);
-    // The face middle (x 768 of 1280, from the left) now sits in the frame middle.
+    const float before = photo->transform().localScale().x;
+
+    // A box around the face and body in the right half: its middle (x 768 of 1280 from the left,
+    // row 450 from the bottom) goes to the frame's middle, zoomed in until it fills the frame.
+    const PixelRect box{448, 100, 640, 700};
+    around->centreOn(box);
     const Bounds b = photo->bounds();
-    const float faceX = b.center.x - b.size.x * 0.5f + 768.0f / 1280 * b.size.x;
     const Vec3 frame = node("Frame")->get<AdjustFrame>()->framePosition;
-    EXPECT_NEAR(faceX, frame.x, b.size.x * 0.04f);
+    EXPECT_NEAR(b.center.x - b.size.x * 0.5f + 768.0f / 1280 * b.size.x, frame.x, 1e-3f);
+    EXPECT_NEAR(b.center.y - b.size.y * 0.5f + 450.0f / 1024 * b.size.y, frame.y, 1e-3f);
+    EXPECT_GT(photo->transform().localScale().x, before);
+    // The frame's own clamp keeps the photo under the whole frame afterwards.
+    step(3);
+    const Bounds after = photo->bounds();
+    auto* adjust = node("Frame")->get<AdjustFrame>();
+    const float hx = adjust->frameSize.x * adjust->getAdjust().x, hy = adjust->frameSize.x * adjust->getAdjust().y;
+    EXPECT_LE(after.center.x - after.size.x * 0.5f, frame.x - hx + 1e-3f);
+    EXPECT_GE(after.center.x + after.size.x * 0.5f, frame.x + hx - 1e-3f);
+    EXPECT_LE(after.center.y - after.size.y * 0.5f, frame.y - hy + 1e-3f);
+    EXPECT_GE(after.center.y + after.size.y * 0.5f, frame.y + hy - 1e-3f);
 }
 
 }  // namespace gz::test
