@@ -25,6 +25,7 @@ constexpr IconUse kIcons[] = {
     {"rotate_right", "rotate the photo a quarter turn right"},
     {"arrow_back", "back"},
     {"close", "close a pop-up, cancel"},
+    {"autorenew", "work in progress (turns while the background is being removed)"},
     {"check", "confirm"},
     {"add", "add item / import sticker"},
     {"delete", "delete item"},

@@ -4,6 +4,7 @@ GRAMZEL_PACKAGES=(
   libpixman-1-dev libsdl2-dev libfreetype-dev libspng-dev zlib1g-dev libdeflate-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libexif-dev libwebp-dev libheif-dev libheif-examples nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libopencv-dev opencv-data
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue fonts-material-design-icons-iconfont
   fonts-noto-color-emoji fonts-kaushanscript fonts-roboto-unhinted
   zenity

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Batch.h"
+#include "app/CutoutCommand.h"
 #include "app/Registration.h"
 #include "app/Soak.h"
 #include "platform/core/Log.h"
@@ -35,6 +36,7 @@ constexpr const char* kHelp = R"(Gramzel: turns a photo into a mock ultrasound p
 
 Usage: gramzel [options]
        gramzel render PHOTO... -o OUT.png [options]   (see gramzel render --help)
+       gramzel cutout PHOTO -o OUT.png [--rect X,Y,W,H]   (see gramzel cutout --help)
 
   --scene NAME          start at this scene (default: the start screen)
   --size WxH            screen size in pixels (default 540x960)
@@ -305,6 +307,7 @@ int runApp(const AppOptions& options) {
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render") return runBatch({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "cutout") return runCutoutCommand({args.begin() + 1, args.end()});
     AppOptions options;
     std::string error;
     if (!AppOptions::parse(args, options, error)) {

@@ -18,6 +18,7 @@
 
 #include "app/App.h"
 #include "app/Registration.h"
+#include "cutout/AutoCutout.h"
 #include "cutout/CropPolygon.h"
 #include "cutout/ImageCrop.h"
 #include "export/CatchImageFromScreenAndShare.h"
@@ -38,6 +39,7 @@
 #include "platform/services/Services.h"
 #include "platform/shell/HeadlessShell.h"
 #include "store/LanguageManager.h"
+#include "platform/vision/SubjectCutout.h"
 
 namespace gz {
 
@@ -54,6 +56,8 @@ template in the blend mode, with the texts below it.
   --ratio W:H            16:9, 3:2, 4:3, 5:4, 1:1, 4:5, 3:4 (default), 2:3 or 9:16
   --opacity X            the photo's opacity, 0 to 1 (default 0.8)
   --text TEXT            a line of text on the picture; repeat for more lines
+  --cutout MODE          none (default) or subject: lift the person out of the background
+                         before the blend
   --threads N            render worker threads for each photo (default 2)
   --jobs N               photos rendered at the same time, each in a worker process of its
                          own (default: the number of cores)
@@ -132,6 +136,10 @@ public:
         }
         Ref<Picture> cut = CropPolygon::cut(*framed, 1, 1, 0, 0);
         framed->destroy();
+        if (options_.cutoutSubject && !cutOutSubjectOf(cut, error)) {
+            cut->destroy();
+            return {};
+        }
         soften(cut);
         std::vector<uint8_t> png = compose(cut, error);
         cut->destroy();
@@ -180,6 +188,21 @@ private:
         renderer->sprite->destroy();
         clearScene();
         return crop;
+    }
+
+    // "Remove background" on the whole cut: the box from the face found, or its middle 90 %.
+    bool cutOutSubjectOf(Ref<Picture>& cut, std::string& error) {
+        CutoutOptions co;
+        co.workers = std::max(1, options_.threads);
+        Result<AlphaMask> mask = cutOutSubject(viewOf(*cut), std::nullopt, co);
+        if (!mask) {
+            error = "no cut-out: " + mask.reason();
+            return false;
+        }
+        Ref<Picture> subject = AutoCutout::withAlpha(*cut, *mask);
+        cut->destroy();
+        cut = subject;
+        return true;
     }
 
     // The eraser's brush run once around the border, so the photo fades into the template.
@@ -354,6 +377,13 @@ bool BatchOptions::parse(const std::vector<std::string>& args, BatchOptions& o, 
             o.texts.push_back(v);
         } else if (a == "--overwrite") {
             o.overwrite = true;
+        } else if (a == "--cutout") {
+            if (!value(v)) return false;
+            if (v != "subject" && v != "none") {
+                error = "--cutout wants subject or none";
+                return false;
+            }
+            o.cutoutSubject = v == "subject";
         } else if (a == "--threads") {
             if (!value(v)) return false;
             float n = 0;

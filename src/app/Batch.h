@@ -25,6 +25,7 @@ struct BatchOptions {
     bool overwrite = false;
     // Photos at the same time, each in a worker process; 0 for the number of cores.
     int jobs = 0;
+    bool cutoutSubject = false;  // --cutout subject: the person lifted out before the blend
     bool help = false;
 
     // The arguments after "render". False with a message on a usage error.

@@ -127,4 +127,20 @@ void CropPolygon::cropAndMoveImageToMaskedPlace() {
     cropCompleteEvent.invoke();
 }
 
+std::optional<PixelRect> CropPolygon::cutRect() const {
+    if (!render || !render->sprite || !render->sprite->picture()) return std::nullopt;
+    const Bounds b = render->bounds();
+    const float W = b.size.x, H = b.size.y;
+    if (W <= 0 || H <= 0) return std::nullopt;
+    const Picture& photo = *render->sprite->picture();
+    const Vec3 r = render->transform().position();
+    const Vec3 c = transform().position();
+    const float sx = 2 * size.x / W, sy = 2 * size.y / H;
+    const float ox = std::fabs((c.x - size.x) - (r.x - W * 0.5f)) / W;
+    const float oy = std::fabs((c.y - size.y) - (r.y - H * 0.5f)) / H;
+    const float pw = static_cast<float>(photo.width()), ph = static_cast<float>(photo.height());
+    return PixelRect{static_cast<int>(ox * pw), static_cast<int>(oy * ph), static_cast<int>(sx * pw),
+                     static_cast<int>(sy * ph)};
+}
+
 }  // namespace gz

@@ -8,6 +8,7 @@
 // local position is compared with half the photo's world size.
 
 #include <array>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/input/BoxCollider.h"
@@ -50,6 +51,10 @@ public:
     // (ox, oy) from its lower left corner; sizes and offsets truncate. Reads past the photo's right
     // or top edge take the edge pixel.
     static Ref<Picture> cut(const Picture& photo, float sx, float sy, float ox, float oy);
+    // The photo's pixels the cut would take now (rows from the bottom; it may reach past the
+    // photo's right or top edge), so that other work can see the cut inside the whole photo.
+    // None without a photo.
+    std::optional<PixelRect> cutRect() const;
 
 private:
     void clampToPhoto();

@@ -1,9 +1,11 @@
+#include "cutout/AutoCutout.h"
 #include "cutout/BrushCursor.h"
 #include "cutout/BrushSizeKeys.h"
 #include "cutout/Checkerboard.h"
 #include "cutout/CopyCropImageToLab.h"
 #include "cutout/CreateTexture.h"
 #include "cutout/CropPolygon.h"
+#include "cutout/FrameAroundSubject.h"
 #include "cutout/ImageCrop.h"
 #include "cutout/ScaleCircle.h"
 #include "cutout/SetCropUsgTextureToRenderer.h"
@@ -30,6 +32,8 @@ void registerComponents(TypeRegistry& r) {
     r.add<BrushCursor, Component>("BrushCursor");
     r.add<BrushSizeKeys, Component>("BrushSizeKeys");
     r.add<Checkerboard, Component>("Checkerboard");
+    r.add<AutoCutout, Component>("AutoCutout");
+    r.add<FrameAroundSubject, Component>("FrameAroundSubject");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");

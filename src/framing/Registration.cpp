@@ -1,4 +1,5 @@
 #include "framing/AdjustFrame.h"
+#include "framing/FramePhotoAroundSubject.h"
 #include "framing/CropLineRenderer.h"
 #include "framing/Drag.h"
 #include "framing/MainViewScaleAndCenterImage.h"
@@ -17,6 +18,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<Drag, Component>("Drag");
     r.add<RotationHelper, Component>("RotationHelper");
     r.add<AdjustFrame, Component>("AdjustFrame");
+    r.add<FramePhotoAroundSubject, Component>("FramePhotoAroundSubject");
     r.add<SquareAlpha, Component>("SquareAlpha");
     r.add<SetAdjustTextureToRenderer, Component>("SetAdjustTextureToRenderer");
     r.add<ResizeImageOnStart, Component>("ResizeImageOnStart");

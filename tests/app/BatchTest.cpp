@@ -6,7 +6,10 @@
 
 #include "app/Batch.h"
 #include "platform/render/Picture.h"
+#include "platform/services/Files.h"
 #include "platform/services/TestSupport.h"
+#include "platform/vision/SubjectCutout.h"
+#include "support/SubjectPicture.h"
 
 namespace gz::test {
 namespace {
@@ -47,6 +50,7 @@ TEST(BatchOptions, ParsesTheDocumentedOptionsAndRefusesTheRest) {
         {{"a.jpg", "-o", "out.png", "--frobnicate"}, "unknown option"},
         {{"a.jpg", "-o", "out.png", "--jobs", "0"}, "--jobs wants"},
         {{"a.jpg", "-o", "out.png", "--jobs", "2.5"}, "--jobs wants"},
+        {{"a.jpg", "-o", "out.png", "--cutout", "person"}, "--cutout wants"},
     };
     for (const Bad& b : bad) {
         BatchOptions ignored;
@@ -185,6 +189,42 @@ TEST(Batch, WorkerProcessesWriteWhatOneProcessWritesInThePhotosOrder) {
     }
     EXPECT_NE(three.files[0], three.files[2]);
     EXPECT_TRUE(three.files[1].empty());
+}
+
+TEST(Batch, TheSubjectCutOutLeavesTheBackgroundBehind) {
+    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+    TempDir dir;
+    // A green background around a warm subject; the template has no green at all.
+    SubjectPicture p = makeSubjectPicture(600, 800, portraitShape);
+    Ref<Picture> photo = Picture::create(600, 800);
+    for (int y = 0; y < 800; ++y) std::copy_n(p.image.row(799 - y), 600 * 4, photo->rowMutable(y).data());
+    ASSERT_TRUE(writeFileAtomically(dir / "photo.png", photo->encodePng()));
+    photo->destroy();
+
+    auto count = [&](const std::string& out) {
+        Ref<Picture> picture = Picture::decodePng(bytesOf(out), nullptr, true);
+        int green = 0, warm = 0;
+        for (int y = 0; y < picture->height(); y += 3)
+            for (int x = 0; x < picture->width(); x += 3) {
+                const Color32 c = picture->getPixel32(x, y);
+                green += c.g > c.r + 40 && c.g > c.b + 10;
+                warm += c.r > c.g + 60 && c.r > c.b + 80;
+            }
+        return std::pair{green, warm};
+    };
+    const std::vector<std::string> common = {"--blend", "original", "--opacity", "1", "--ratio", "3:4"};
+    std::vector<std::string> plain = {dir / "photo.png", "-o", dir / "plain.png"}, lifted = plain;
+    plain.insert(plain.end(), common.begin(), common.end());
+    lifted[2] = dir / "lifted.png";
+    lifted.insert(lifted.end(), common.begin(), common.end());
+    lifted.insert(lifted.end(), {"--cutout", "subject"});
+    ASSERT_EQ(runBatch(plain), 0);
+    ASSERT_EQ(runBatch(lifted), 0);
+    const auto [plainGreen, plainWarm] = count(dir / "plain.png");
+    const auto [liftedGreen, liftedWarm] = count(dir / "lifted.png");
+    EXPECT_GT(plainGreen, 2000) << "the background shows without the cut-out";
+    EXPECT_LT(liftedGreen, plainGreen / 20) << "and is gone with it";
+    EXPECT_GT(liftedWarm, plainWarm * 8 / 10) << "the subject stays";
 }
 
 }  // namespace
