@@ -218,8 +218,18 @@ int runApp(const AppOptions& options) {
     engine.scenes().requestLoad(first);
 
     int code = 0;
-    bool headless = options.headless || !DesktopShell::displayAvailable();
+    bool headless = options.headless || !DesktopShell::hostHasDisplay();
     if (!options.headless && headless) std::cerr << "gramzel: no display; running headless\n";
+    std::string videoError;
+    if (!headless && !DesktopShell::displayAvailable(&videoError)) {
+        // A display that is there but refuses a window is a fault to report, not a reason to run
+        // a few invisible frames and exit as if all went well.
+        std::cerr << "gramzel: cannot open a window: " << videoError << "\n";
+        if (!engine.quitRequested()) engine.quit();
+        engine.renderStage = nullptr;
+        destroyAppObjects();
+        return 1;
+    }
     if (headless) {
         // Scripts count frames: a photo is in place at the frame its path arrives, as before.
         Services::current().plugin->awaitLoads = true;
