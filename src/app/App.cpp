@@ -199,6 +199,7 @@ int runApp(const AppOptions& options) {
     eo.screenWidth = options.width;
     eo.screenHeight = options.height;
     eo.sceneDirs = {scenesDir};
+    eo.maxViewAspect = kPhoneViewAspect;
     // On the heap: a host whose frames go on after run() returns (the browser's) keeps them.
     auto enginePtr = std::make_unique<Engine>(eo);
     auto rendererPtr = std::make_unique<Renderer>(options.threads);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Redraw.h"
+#include "platform/render/BlendKernels.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/WorkerPool.h"
@@ -61,8 +62,17 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return currentRenderer; }
 
+void Renderer::fillSides(const Camera& camera, int viewX, int viewWidth) {
+    const uint32_t side = blend::pixelOf(blend::premultiply(camera.background));
+    for (int y = 0; y < frameHeight_; ++y) {
+        uint32_t* row = frame_.data() + static_cast<size_t>(y) * frameWidth_;
+        std::fill(row, row + viewX, side);
+        std::fill(row + viewX + viewWidth, row + frameWidth_, side);
+    }
+}
+
 void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
-                          uint32_t layers) {
+                          uint32_t layers, int strideBytes) {
     std::vector<Item> items;
     size_t tree = 0;
     for (auto& r : engine.scene().roots()) gather(*r, layers, items, tree);
@@ -77,12 +87,15 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
     DrawContext ctx{camera.worldToFrame(width, height), static_cast<float>(height) / camera.viewHeight(), width, height,
                     &ops_};
     for (auto& it : items) it.drawable->collect(ctx);
-    compositor_->render(frame, width, height, width * 4, camera.background, ops_, bands);
+    compositor_->render(frame, width, height, strideBytes > 0 ? strideBytes : width * 4, camera.background, ops_,
+                        bands);
 }
 
 void Renderer::renderFrame(Engine& engine) {
     Camera* cam = Camera::main();
-    int w = engine.screenWidth(), h = engine.screenHeight();
+    // The frame is the whole screen; the view may be a centred column of it (Engine::screenWidth).
+    int w = engine.windowWidth(), h = engine.screenHeight();
+    const int viewX = engine.viewOffsetX(), viewW = engine.screenWidth();
     if (cam && cam->targetTexture) {
         cam->render();
         return;
@@ -105,7 +118,12 @@ void Renderer::renderFrame(Engine& engine) {
         drawnMarks_ = marks;
         drawnCamera_ = cam;
         drawnBands_ = bands;
-        renderView(engine, *cam, frame_.data(), w, h, cam->layerMask);
+        if (viewW == w) {
+            renderView(engine, *cam, frame_.data(), w, h, cam->layerMask);
+        } else {
+            fillSides(*cam, viewX, viewW);
+            renderView(engine, *cam, frame_.data() + viewX, viewW, h, cam->layerMask, w * 4);
+        }
         ++framesDrawn_;
     }
     std::vector<Ref<Component>> comps;

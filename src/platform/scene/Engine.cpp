@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
@@ -27,6 +28,7 @@ Engine::Engine(EngineOptions options)
       pointer_(std::make_unique<PointerDispatch>(*this)) {
     previous_ = currentEngine;
     currentEngine = this;
+    setScreenSize(options_.screenWidth, options_.screenHeight);
 }
 
 Engine::~Engine() {
@@ -39,7 +41,19 @@ Engine* Engine::current() { return currentEngine; }
 void Engine::setScreenSize(int w, int h) {
     options_.screenWidth = std::max(1, w);
     options_.screenHeight = std::max(1, h);
+    viewWidth_ = options_.screenWidth;
+    const float widest = options_.maxViewAspect * static_cast<float>(options_.screenHeight);
+    if (options_.maxViewAspect > 0 && static_cast<float>(viewWidth_) > widest)
+        viewWidth_ = std::max(1, static_cast<int>(std::lround(widest)));
     redraw::mark();
+}
+
+// Input arrives in screen pixels; the scene measures from the view's left edge.
+static void toView(InputState& in, float offsetX) {
+    if (offsetX == 0) return;
+    in.pointer.x -= offsetX;
+    in.pinchCenter.x -= offsetX;
+    for (auto& t : in.touches) t.position.x -= offsetX;
 }
 
 Viewpoint* Engine::mainView() const {
@@ -91,6 +105,7 @@ void Engine::frame(const InputState& input, double wallDelta) {
     Engine* saved = currentEngine;
     currentEngine = this;
     input_ = input;
+    toView(input_, static_cast<float>(viewOffsetX()));
     // Input handlers may write drawing fields directly; a frame with input is drawn anew.
     if (input.pointerDown || input.pointerUp || input.pointerHeld || input.motion != Vec2{} || !input.touches.empty() ||
         !input.keysDown.empty() || !input.text.empty())

@@ -55,7 +55,14 @@ struct EngineOptions {
     double fixedDeltaTime = 1.0 / 60.0;
     // Where scene files are found, in order.
     std::vector<std::string> sceneDirs;
+    // The widest the view may be, width / height: a wider screen (a landscape window) shows the view
+    // as a centred column of this shape, the camera's background filling the sides. 0: the view is
+    // the whole screen.
+    float maxViewAspect = 0;
 };
+
+// The app's scenes are laid out for phones held upright.
+inline constexpr float kPhoneViewAspect = 9.0f / 16.0f;
 
 class Engine {
 public:
@@ -81,8 +88,12 @@ public:
     // Frames per second the shell paces to (-1: the platform default).
     int targetFrameRate = -1;
 
-    int screenWidth() const { return options_.screenWidth; }
+    // The view's size in pixels: what scenes lay out to and what input positions are measured in.
+    int screenWidth() const { return viewWidth_; }
     int screenHeight() const { return options_.screenHeight; }
+    // The whole screen (the window), and where the view's column starts on it.
+    int windowWidth() const { return options_.screenWidth; }
+    int viewOffsetX() const { return (options_.screenWidth - viewWidth_) / 2; }
     void setScreenSize(int w, int h);
 
     // The first active main camera, or none.
@@ -113,6 +124,7 @@ private:
     std::unique_ptr<PointerDispatch> pointer_;
     Routines routines_;
     InputState input_;
+    int viewWidth_ = 0;
     double time_ = 0;
     float deltaTime_ = 0;
     uint64_t frameCount_ = 0;

@@ -84,8 +84,10 @@ void HeadlessShell::type(const std::string& utf8) {
 }
 
 Vec2 HeadlessShell::worldToScreen(const Vec2& world) const {
+    // The camera measures from the view's edge; the screen may be wider than the view.
     Viewpoint* v = engine_.mainView();
-    return v ? v->worldToScreen(Vec3{world, 0}) : world;
+    Vec2 s = v ? v->worldToScreen(Vec3{world, 0}) : world;
+    return {s.x + static_cast<float>(engine_.viewOffsetX()), s.y};
 }
 
 Ref<Picture> HeadlessShell::grabFrame() {
