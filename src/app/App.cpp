@@ -17,6 +17,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/shell/DesktopShell.h"
+#include "toolkit/VelKeyboardFocus.h"
 #include "platform/shell/HeadlessShell.h"
 
 #ifndef GRAMZEL_SOURCE_DIR
@@ -45,7 +46,8 @@ Usage: gramzel [options]
                           key NAME, type TEXT (\n types a line feed), wait FRAMES,
                           screenshot PATH, expect-scene NAME, expect-log TEXT;
                         key names: left right up down back escape enter backspace
-                          delete tab home end space [ ]
+                          delete tab home end space [ ] shift ctrl d plus minus,
+                          held together joined by +: shift+tab, ctrl+d
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
@@ -208,6 +210,7 @@ int runApp(const AppOptions& options) {
     engine.renderStage = &renderer;
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
     createAppObjects();
+    VelKeyboardFocus::install(engine);
 
     std::string first = options.scene;
     if (first.empty()) first = engine.scenes().exists(kStartScene) ? kStartScene : kDemoScene;

@@ -376,6 +376,46 @@ TEST_F(WorkspaceScene, DeleteRemovesTheSelectedStickerAndEscapeDeselectsBeforeLe
     EXPECT_EQ(store().getTextItemData("TextItem1")->position, (Vec3{0.3f, 0.4f, -0.01f}));
 }
 
+TEST_F(WorkspaceScene, KeysNudgeScaleAndDuplicateTheSelectedStickerButNotWhileTyping) {
+    StickerItemRecord rec = addSticker("bow_00_0");
+    store().activeScene = "Eraser";
+    enterReady();
+    Node* sticker = item(rec->name);
+    sticker->get<StickerItem>()->setMouseDown();
+    step();
+    const Vec3 start = sticker->transform.localPosition();
+    const float startScale = sticker->transform.localScale().x;
+    shell->key(Key::Right);
+    shell->key(Key::Right);
+    shell->key(Key::Up);
+    EXPECT_NEAR(sticker->transform.localPosition().x - start.x, 0.1f, 1e-5f);
+    EXPECT_NEAR(sticker->transform.localPosition().y - start.y, 0.05f, 1e-5f);
+    shell->key(Key::Plus);
+    EXPECT_NEAR(sticker->transform.localScale().x, startScale * 1.1f, 1e-5f);
+    shell->key(Key::Minus);
+    shell->key(Key::Minus);
+    EXPECT_NEAR(sticker->transform.localScale().y, startScale / 1.1f, 1e-5f);
+
+    const size_t before = scene().find("Items")->getAllInChildren<StickerItem>().size();
+    shell->input().keyPress(Key::Control);
+    shell->key(Key::D);
+    shell->input().keyRelease(Key::Control);
+    step(2);
+    EXPECT_EQ(scene().find("Items")->getAllInChildren<StickerItem>().size(), before + 1) << "Ctrl+D duplicates";
+    shell->key(Key::D);
+    step(2);
+    EXPECT_EQ(scene().find("Items")->getAllInChildren<StickerItem>().size(), before + 1) << "D alone does nothing";
+
+    // With a text being typed into, the keys are the text's.
+    container().addTextItem();
+    step();
+    Node* text = container().selectedItem()->node();
+    const Vec3 textAt = text->transform.localPosition();
+    shell->key(Key::Left);
+    shell->key(Key::Plus);
+    EXPECT_EQ(text->transform.localPosition(), textAt);
+}
+
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
     enterReady();
     auto* chooser = scene().find("Template")->get<TemplateChooser>();

@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Redraw.h"
 #include "platform/render/BlendKernels.h"
@@ -71,6 +72,25 @@ void Renderer::fillSides(const Camera& camera, int viewX, int viewWidth) {
     }
 }
 
+// A light ring with a dark rim, so it shows on light and dark controls alike.
+void Renderer::drawRing(const Rect& viewPx, int viewX, int viewWidth) {
+    constexpr int kWidth = 3;
+    const int x0 = std::clamp(static_cast<int>(std::floor(viewPx.x)) - kWidth, 0, viewWidth - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(viewPx.xMax())) + kWidth, 0, viewWidth - 1);
+    // View pixels count from the bottom; frame rows from the top.
+    const int top = std::clamp(frameHeight_ - 1 - static_cast<int>(std::ceil(viewPx.yMax())) - kWidth, 0, frameHeight_ - 1);
+    const int bottom = std::clamp(frameHeight_ - 1 - static_cast<int>(std::floor(viewPx.y)) + kWidth, 0, frameHeight_ - 1);
+    for (int y = top; y <= bottom; ++y) {
+        uint32_t* row = frame_.data() + static_cast<size_t>(y) * frameWidth_ + viewX;
+        const int fromEdgeY = std::min(y - top, bottom - y);
+        for (int x = x0; x <= x1; ++x) {
+            const int fromEdge = std::min({fromEdgeY, x - x0, x1 - x});
+            if (fromEdge > kWidth) continue;
+            row[x] = fromEdge == 0 || fromEdge == kWidth ? 0xff1a1a1au : 0xffffd27au;
+        }
+    }
+}
+
 void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
                           uint32_t layers, int strideBytes) {
     std::vector<Item> items;
@@ -124,6 +144,7 @@ void Renderer::renderFrame(Engine& engine) {
             fillSides(*cam, viewX, viewW);
             renderView(engine, *cam, frame_.data() + viewX, viewW, h, cam->layerMask, w * 4);
         }
+        if (engine.focusRing()) drawRing(*engine.focusRing(), viewX, viewW);
         ++framesDrawn_;
     }
     std::vector<Ref<Component>> comps;

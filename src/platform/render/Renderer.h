@@ -48,6 +48,7 @@ public:
 private:
     // The screen beside a view narrower than it, in the camera's background.
     void fillSides(const Camera& camera, int viewX, int viewWidth);
+    void drawRing(const Rect& viewPx, int viewX, int viewWidth);
     std::unique_ptr<Compositor> compositor_;
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;

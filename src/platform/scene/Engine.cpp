@@ -106,9 +106,10 @@ void Engine::frame(const InputState& input, double wallDelta) {
     currentEngine = this;
     input_ = input;
     toView(input_, static_cast<float>(viewOffsetX()));
+    applyTap();
     // Input handlers may write drawing fields directly; a frame with input is drawn anew.
-    if (input.pointerDown || input.pointerUp || input.pointerHeld || input.motion != Vec2{} || !input.touches.empty() ||
-        !input.keysDown.empty() || !input.text.empty())
+    if (input_.pointerDown || input_.pointerUp || input_.pointerHeld || input_.motion != Vec2{} ||
+        !input_.touches.empty() || !input_.keysDown.empty() || !input_.text.empty())
         redraw::mark();
     double dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : wallDelta;
     deltaTime_ = static_cast<float>(dt);
@@ -127,6 +128,31 @@ void Engine::frame(const InputState& input, double wallDelta) {
     Resources::reclaimDestroyed();
     ++frameCount_;
     currentEngine = saved ? saved : this;
+}
+
+void Engine::tapAt(const Vec2& viewPx) {
+    tapAt_ = viewPx;
+    tapStage_ = 1;
+}
+
+void Engine::applyTap() {
+    if (tapStage_ == 0) return;
+    if (tapStage_ == 1 && (input_.pointerHeld || input_.pointerUp)) {
+        tapStage_ = 0;
+        return;
+    }
+    input_.pointer = tapAt_;
+    input_.pointerPresent = true;
+    input_.pointerDown = tapStage_ == 1;
+    input_.pointerHeld = tapStage_ == 1;
+    input_.pointerUp = tapStage_ == 2;
+    tapStage_ = tapStage_ == 1 ? 2 : 0;
+}
+
+void Engine::setFocusRing(const std::optional<Rect>& viewPx) {
+    if (focusRing_ == viewPx) return;
+    focusRing_ = viewPx;
+    redraw::mark();
 }
 
 void Engine::quit() {

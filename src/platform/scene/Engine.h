@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,15 @@ public:
     // Work the shell runs between frames on the main thread (plugin results and the like).
     std::vector<std::function<void()>> betweenFrames;
 
+    // A press and release at this view position (pixels from the view's bottom-left) over the next two
+    // frames, exactly as a tap there would arrive: the keyboard presses a focused control this way.
+    // Dropped if the pointer is held when it is due.
+    void tapAt(const Vec2& viewPx);
+    // The keyboard focus ring, in view pixels: drawn over the screen frame only (never into a
+    // capture); none hides it.
+    void setFocusRing(const std::optional<Rect>& viewPx);
+    const std::optional<Rect>& focusRing() const { return focusRing_; }
+
     // Runs one frame with this input. `wallDelta` is used when the fixed step is 0.
     void frame(const InputState& input, double wallDelta = 0);
     // Asks the app to quit: onQuit runs for every component, the shell stops after this frame.
@@ -118,6 +128,7 @@ public:
 
 private:
     void runFrames();
+    void applyTap();
     EngineOptions options_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneManager> scenes_;
@@ -125,6 +136,9 @@ private:
     Routines routines_;
     InputState input_;
     int viewWidth_ = 0;
+    int tapStage_ = 0;  // 1: the press is due, 2: the release
+    Vec2 tapAt_;
+    std::optional<Rect> focusRing_;
     double time_ = 0;
     float deltaTime_ = 0;
     uint64_t frameCount_ = 0;

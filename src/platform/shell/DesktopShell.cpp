@@ -98,13 +98,29 @@ std::optional<Key> mapKey(SDL_Keycode code) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return Key::Back;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Control;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // the plus key unshifted on most layouts
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
         default:
             return std::nullopt;
     }
 }
 
 constexpr Key kAllKeys[] = {Key::Left, Key::Right,     Key::Up,  Key::Down, Key::Back,  Key::Enter,       Key::Backspace,
-                            Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight};
+                            Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight,
+                            Key::Shift, Key::Control, Key::D, Key::Plus, Key::Minus};
 
 }  // namespace
 
