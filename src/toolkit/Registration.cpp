@@ -19,6 +19,7 @@
 #include "toolkit/VelGameObjectHelper.h"
 #include "toolkit/VelMenuItemScaller.h"
 #include "toolkit/VelKeyboardFocus.h"
+#include "toolkit/VelMenuScrollFade.h"
 #include "toolkit/VelMethodHelper.h"
 #include "toolkit/VelSlider.h"
 #include "toolkit/VelSpriteInstance.h"
@@ -76,6 +77,7 @@ void registerComponents(TypeRegistry& registry) {
     registry.add<ScrollingMenuHorizontal, Component>("ScrollingMenuHorizontal");
     registry.add<VelMenuItemScaller, Component>("VelMenuItemScaller");
     registry.add<VelKeyboardFocus, Component>("VelKeyboardFocus");
+    registry.add<VelMenuScrollFade, Component>("VelMenuScrollFade");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests).

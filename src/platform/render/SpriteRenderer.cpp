@@ -11,6 +11,8 @@ void SpriteRenderer::describe(TypeInfo<SpriteRenderer>& t) {
         .field("color", &SpriteRenderer::color)
         .field("flipX", &SpriteRenderer::flipX)
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .field("clipBottom", &SpriteRenderer::clipBottom)
+        .field("clipTop", &SpriteRenderer::clipTop)
         .property("shader", &SpriteRenderer::getShaderField, &SpriteRenderer::setShaderField);
 }
 
@@ -61,6 +63,13 @@ void SpriteRenderer::collect(DrawContext& ctx) {
     op.wrap = pic->wrap;
     op.tint = color;
     op.blend = material_ ? material_->blend() : BlendMode::Over;
+    if (clipTop > clipBottom) {
+        const float top = ctx.worldToFrame.apply({0, clipTop}).y, bottom = ctx.worldToFrame.apply({0, clipBottom}).y;
+        const float y0 = std::clamp(std::min(top, bottom), 0.0f, static_cast<float>(ctx.frameHeight));
+        const float y1 = std::clamp(std::max(top, bottom), 0.0f, static_cast<float>(ctx.frameHeight));
+        if (y1 <= y0) return;
+        op.clip = {0, y0, static_cast<float>(ctx.frameWidth), y1 - y0};
+    }
     ctx.ops->push_back(std::move(op));
 }
 

@@ -17,6 +17,8 @@ public:
     Ref<Sprite> sprite;
     Color color = Color::white();
     bool flipX = false;
+    // Draws only between these world heights (a band the width of the view); equal: no clip.
+    float clipBottom = 0, clipTop = 0;
 
     static void describe(TypeInfo<SpriteRenderer>& t);
 
