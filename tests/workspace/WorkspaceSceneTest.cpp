@@ -14,6 +14,7 @@
 #include "workspace/TemplateChooser.h"
 #include "workspace/TextItem.h"
 #include "workspace/WorkspaceFixture.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace gz::test {
 namespace {
@@ -414,6 +415,30 @@ TEST_F(WorkspaceScene, KeysNudgeScaleAndDuplicateTheSelectedStickerButNotWhileTy
     shell->key(Key::Left);
     shell->key(Key::Plus);
     EXPECT_EQ(text->transform.localPosition(), textAt);
+}
+
+TEST_F(WorkspaceScene, ANewTextFitsSixteenCharactersOnTheScanAndStandsClearOfThePreviousOne) {
+    enterReady();
+    const Bounds scan = scene().find("Template")->get<SpriteRenderer>()->bounds();
+    auto addText = [&]() -> TextItem& {
+        container().addTextItem();
+        step();
+        return *container().selectedItem()->node()->get<TextItem>();
+    };
+    TextItem& first = addText();
+    shell->type("Hello, baby 2026");
+    step();
+    const Bounds box = first.node()->get<BoxCollider>()->bounds();
+    EXPECT_LE(box.size.x, 0.8f * scan.size.x * 1.1f) << "the line and its padding stay within the scan";
+    EXPECT_GT(box.size.x, 0.6f * scan.size.x) << "not shrunk further than needed";
+    shell->key(Key::Enter);
+
+    TextItem& second = addText();
+    const float apart = std::abs(second.transform().position().y - first.transform().position().y);
+    EXPECT_GE(apart, box.size.y) << "the new text does not land on the previous one";
+    const Bounds secondBox = second.node()->get<BoxCollider>()->bounds();
+    EXPECT_GE(secondBox.min().y, scan.min().y);
+    EXPECT_LE(secondBox.max().y, scan.max().y);
 }
 
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
