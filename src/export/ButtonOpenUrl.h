@@ -1,6 +1,7 @@
 #pragma once
 // Opens a web or store address: `iosUrl` on iOS, `androidUrl` everywhere else. Only http, https and
-// mailto links are opened (the URL opener refuses the rest with a log line).
+// mailto links are opened (the URL opener refuses the rest with a log line). Where nothing can open
+// the link, the `failedToast` says so and shows the address.
 
 #include <string>
 
@@ -10,11 +11,13 @@ namespace gz {
 
 template <class T>
 class TypeInfo;
+class Toast;
 
 class ButtonOpenUrl : public Component {
 public:
     std::string androidUrl;
     std::string iosUrl;
+    Ref<Toast> failedToast;
 
     static void describe(TypeInfo<ButtonOpenUrl>& t);
 

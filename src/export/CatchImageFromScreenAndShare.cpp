@@ -17,6 +17,7 @@ void CatchImageFromScreenAndShare::describe(TypeInfo<CatchImageFromScreenAndShar
         .field("catchCompleteEvent", &CatchImageFromScreenAndShare::catchCompleteEvent)
         .field("savedToast", &CatchImageFromScreenAndShare::savedToast)
         .field("failedToast", &CatchImageFromScreenAndShare::failedToast)
+        .field("shareFailedToast", &CatchImageFromScreenAndShare::shareFailedToast)
         .method("writeImageToDisk", &CatchImageFromScreenAndShare::writeImageToDisk)
         .method("writeImage", &CatchImageFromScreenAndShare::writeImage)
         .method("writeStickerToDisk", &CatchImageFromScreenAndShare::writeStickerToDisk);
@@ -74,7 +75,8 @@ void CatchImageFromScreenAndShare::writeImage() {
     const std::string dir = Services::current().files->persistentDataPath();
     // A failed write must not share whatever an earlier share left under that name.
     if (writeDataFile(dir, imageName, renderPng(), "the picture to share"))
-        Services::current().share->shareFile(dir + "/" + imageName);
+        if (!Services::current().share->shareFile(dir + "/" + imageName) && shareFailedToast)
+            shareFailedToast->show(dir + "/" + imageName);
     catchCompleteEvent.invoke();
 }
 
