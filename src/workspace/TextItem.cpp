@@ -159,6 +159,7 @@ void TextItem::pollColor() {
     pollNewSelections(subMenuFontColor.get(), currentColor, [&](VelMenuItem& entry) {
         Color c;
         if (!swatchColor(entry, c)) return;
+        showColourOnButton(entry);
         fontColor = c;
         if (text) text->setColor({c.r, c.g, c.b, text->color.a});
         for (TextLabel* l : placeholderLabels()) l->setColor(placeholderColor(c));

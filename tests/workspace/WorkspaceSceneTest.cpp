@@ -441,6 +441,33 @@ TEST_F(WorkspaceScene, ANewTextFitsSixteenCharactersOnTheScanAndStandsClearOfThe
     EXPECT_LE(secondBox.max().y, scan.max().y);
 }
 
+// The Colour button shows the selected item's colour, not always the same orange: a text given
+// blue shows blue, a sticker given green shows green, and reselecting the text shows blue again.
+TEST_F(WorkspaceScene, TheColourButtonShowsTheSelectedItemsColour) {
+    StickerItemRecord rec = addSticker("cloud_00_1");  // a silhouette: it takes colour
+    enterReady();
+    auto button = [&](const char* menu) {
+        return node(std::string("ActionMenus/") + menu + "/Container/Color")->get<SpriteRenderer>()->sprite->picture();
+    };
+    auto swatch = [&](const char* id) {
+        return node(std::string("SubMenu/Color/Container/") + id)->get<SpriteRenderer>()->sprite->picture();
+    };
+    container().addTextItem();
+    step();
+    TextItem* text = container().selectedItem()->node()->get<TextItem>();
+    pick("Color", "color8");
+    EXPECT_EQ(button("TextMenu"), swatch("color8"));
+
+    item(rec->name)->get<StickerItem>()->setMouseDown();
+    step();
+    pick("Color", "color6");
+    EXPECT_EQ(button("StickerMenu"), swatch("color6"));
+
+    text->setMouseDown();
+    step();
+    EXPECT_EQ(button("TextMenu"), swatch("color8")) << "the text's own colour again";
+}
+
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
     enterReady();
     auto* chooser = scene().find("Template")->get<TemplateChooser>();
