@@ -468,6 +468,32 @@ TEST_F(WorkspaceScene, TheColourButtonShowsTheSelectedItemsColour) {
     EXPECT_EQ(button("TextMenu"), swatch("color8")) << "the text's own colour again";
 }
 
+// Resizing the window (here from a phone's shape to a landscape one and back) lays the screen out
+// again and loses nothing: the items stay where they were on the scan, the selection stays, and
+// the photo still sits on the template.
+TEST_F(WorkspaceScene, AWindowResizeKeepsTheCompositionAndTheSelection) {
+    maxViewAspect = kPhoneViewAspect;  // as the app runs: wide windows show a phone-shaped column
+    relaunch();
+    StickerItemRecord rec = addSticker("bow_00_0");
+    enterReady();
+    Node* sticker = item(rec->name);
+    sticker->get<StickerItem>()->setMouseDown();
+    shell->key(Key::Right);
+    step();
+    const Vec3 at = sticker->transform.position();
+    const Vec2 photoSize = photoNode()->get<SpriteRenderer>()->bounds().size.xy();
+    for (auto [w, h] : {std::pair{1280, 800}, std::pair{1920, 1080}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine->setScreenSize(w, h);
+        step(3);
+        EXPECT_EQ(sticker->transform.position(), at);
+        EXPECT_EQ(container().selectedItem(), sticker->get<StickerItem>());
+        const Vec2 size = photoNode()->get<SpriteRenderer>()->bounds().size.xy();
+        EXPECT_NEAR(size.x, photoSize.x, 1e-3f);
+        EXPECT_NEAR(size.y, photoSize.y, 1e-3f);
+    }
+}
+
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
     enterReady();
     auto* chooser = scene().find("Template")->get<TemplateChooser>();
