@@ -39,6 +39,7 @@ Engine::~Engine() {
 Engine* Engine::current() { return currentEngine; }
 
 void Engine::setScreenSize(int w, int h) {
+    if (std::max(1, w) == options_.screenWidth && std::max(1, h) == options_.screenHeight && viewWidth_ > 0) return;
     options_.screenWidth = std::max(1, w);
     options_.screenHeight = std::max(1, h);
     viewWidth_ = options_.screenWidth;

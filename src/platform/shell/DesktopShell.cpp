@@ -204,7 +204,7 @@ void DesktopShell::syncScreenSize() {
     drawableHeight_ = dh;
     windowWidth_ = ww;
     windowHeight_ = wh;
-    if (dw != engine_.screenWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
+    if (dw != engine_.windowWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
 }
 
 Vec2 DesktopShell::windowToScreen(int x, int y) const {

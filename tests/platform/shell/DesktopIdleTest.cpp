@@ -21,7 +21,10 @@ protected:
         EngineFixture::SetUp();
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         camera = addCamera();
-        desktop = std::make_unique<DesktopShell>(*engine, *renderer, DesktopOptions{});
+        DesktopOptions options;
+        options.width = windowWidth;
+        options.height = windowHeight;
+        desktop = std::make_unique<DesktopShell>(*engine, *renderer, options);
         std::string error;
         ASSERT_TRUE(desktop->open(&error)) << error;
     }
@@ -41,6 +44,17 @@ protected:
     }
     std::unique_ptr<DesktopShell> desktop;
     Camera* camera = nullptr;
+    int windowWidth = 540, windowHeight = 960;
+};
+
+// The app's landscape window: a phone-shaped column in a wider window.
+class DesktopIdleLandscape : public DesktopIdle {
+protected:
+    DesktopIdleLandscape() {
+        windowWidth = screenWidth = 1280;
+        windowHeight = screenHeight = 800;
+        maxViewAspect = kPhoneViewAspect;
+    }
 };
 
 }  // namespace
@@ -84,6 +98,12 @@ TEST_F(DesktopIdle, InputKeepsTheWindowAwakeAndADueRoutineShortensTheSleep) {
     engine->routines().wait(camera, 0.05f, [] {});
     frames(1);
     EXPECT_LE(desktop->idleWait(), 0.05 + 1e-6) << "the host wakes for the routine, not at the slow tick";
+}
+
+TEST_F(DesktopIdleLandscape, AStillLandscapeWindowIsIdleToo) {
+    frames(5);
+    EXPECT_EQ(desktop->framesPresented(), 1) << "the column's narrower view is no change of size";
+    EXPECT_TRUE(desktop->idle());
 }
 
 }  // namespace gz::test
