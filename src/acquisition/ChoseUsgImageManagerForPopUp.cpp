@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "toolkit/VelMenuItem.h"
 
 namespace gz {
 
@@ -10,8 +11,10 @@ void ChoseUsgImageManagerForPopUp::describe(TypeInfo<ChoseUsgImageManagerForPopU
         .field("showCamera", &ChoseUsgImageManagerForPopUp::showCamera)
         .field("showGallery", &ChoseUsgImageManagerForPopUp::showGallery)
         .field("showPopUp", &ChoseUsgImageManagerForPopUp::showPopUp)
+        .field("showSample", &ChoseUsgImageManagerForPopUp::showSample)
         .method("choseCamera", &ChoseUsgImageManagerForPopUp::choseCamera)
         .method("choseGallery", &ChoseUsgImageManagerForPopUp::choseGallery)
+        .method("choseSample", &ChoseUsgImageManagerForPopUp::choseSample)
         .method("popUpYes", &ChoseUsgImageManagerForPopUp::popUpYes);
 }
 
@@ -37,11 +40,23 @@ void ChoseUsgImageManagerForPopUp::choseGallery() {
         showGallery.invoke();
 }
 
+void ChoseUsgImageManagerForPopUp::choseSample(VelMenuItem* entry) {
+    if (!entry) return;
+    type = "sample";
+    sample_ = entry;
+    if (hasFinishedCutOut())
+        showPopUp.invoke();
+    else
+        showSample.invoke(entry);
+}
+
 void ChoseUsgImageManagerForPopUp::popUpYes() {
     if (type == "camera")
         showCamera.invoke();
     else if (type == "gallery")
         showGallery.invoke();
+    else if (type == "sample" && sample_)
+        showSample.invoke(sample_.get());
 }
 
 }  // namespace gz

@@ -24,6 +24,7 @@ void WebCam::describe(TypeInfo<WebCam>& t) {
         .field("currentCamera", &WebCam::currentCamera)
         .field("init", &WebCam::init)
         .field("catchImage", &WebCam::catchImage)
+        .field("noCamera", &WebCam::noCamera)
         .method("nextCamera", &WebCam::nextCamera)
         .method("makeSnapshot", &WebCam::makeSnapshot)
         .method("closeCamera", &WebCam::closeCamera);
@@ -35,6 +36,7 @@ void WebCam::onActivate() {
     if (!feed_) return;
     // currentCamera is left as it was: a later snapshot is still turned for the camera last chosen.
     const auto cameras = feed_->list();
+    if (cameras.empty()) noCamera.invoke();
     // A feed made just now already plays the first camera; opening a device twice is slow.
     if (!cameras.empty() && (!feed_->isPlaying() || feed_->deviceName() != cameras.front()))
         feed_->start(cameras.front());

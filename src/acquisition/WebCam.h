@@ -25,6 +25,8 @@ public:
     bool init = false;          // the feed has been made
     CameraTextureEvent catchImage;
 
+    BoundEvent noCamera;  // the machine has no camera: the scene says so
+
     static void describe(TypeInfo<WebCam>& t);
 
     void onActivate() override;

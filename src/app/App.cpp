@@ -22,6 +22,7 @@
 #include "platform/services/Services.h"
 #include "workspace/LoadStickersToMenu.h"
 #include "platform/shell/DesktopShell.h"
+#include "toolkit/VelKeyboardFocus.h"
 #include "platform/shell/HeadlessShell.h"
 
 #ifndef GRAMZEL_SOURCE_DIR
@@ -51,7 +52,8 @@ Usage: gramzel [options]
                           key NAME, type TEXT (\n types a line feed), wait FRAMES,
                           screenshot PATH, expect-scene NAME, expect-log TEXT;
                         key names: left right up down back escape enter backspace
-                          delete tab home end space [ ]
+                          delete tab home end space [ ] shift ctrl d plus minus,
+                          held together joined by +: shift+tab, ctrl+d
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
@@ -219,6 +221,7 @@ int runApp(const AppOptions& options) {
     eo.screenWidth = options.width;
     eo.screenHeight = options.height;
     eo.sceneDirs = {scenesDir};
+    eo.maxViewAspect = kPhoneViewAspect;
     // On the heap: a host whose frames go on after run() returns (the browser's) keeps them.
     auto enginePtr = std::make_unique<Engine>(eo);
     auto rendererPtr = std::make_unique<Renderer>(options.threads);
@@ -227,6 +230,7 @@ int runApp(const AppOptions& options) {
     engine.renderStage = &renderer;
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
     createAppObjects();
+    VelKeyboardFocus::install(engine);
 
     std::string first = options.scene;
     if (first.empty()) first = engine.scenes().exists(kStartScene) ? kStartScene : kDemoScene;
@@ -238,8 +242,18 @@ int runApp(const AppOptions& options) {
     engine.scenes().requestLoad(first);
 
     int code = 0;
-    bool headless = options.headless || !DesktopShell::displayAvailable();
+    bool headless = options.headless || !DesktopShell::hostHasDisplay();
     if (!options.headless && headless) std::cerr << "gramzel: no display; running headless\n";
+    std::string videoError;
+    if (!headless && !DesktopShell::displayAvailable(&videoError)) {
+        // A display that is there but refuses a window is a fault to report, not a reason to run
+        // a few invisible frames and exit as if all went well.
+        std::cerr << "gramzel: cannot open a window: " << videoError << "\n";
+        if (!engine.quitRequested()) engine.quit();
+        engine.renderStage = nullptr;
+        destroyAppObjects();
+        return 1;
+    }
     if (headless) {
         // Scripts count frames: a photo is in place at the frame its path arrives, as before.
         Services::current().plugin->awaitLoads = true;

@@ -92,7 +92,7 @@ SoakResult runSoak(HeadlessShell& shell, const SoakOptions& o) {
     std::mt19937 rng(o.seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
     auto unit = [&] { return std::uniform_real_distribution<float>(0, 1)(rng); };
-    float w = static_cast<float>(engine.screenWidth()), h = static_cast<float>(engine.screenHeight());
+    float w = static_cast<float>(engine.windowWidth()), h = static_cast<float>(engine.screenHeight());
     auto anywhere = [&] { return Vec2{unit() * w, unit() * h}; };
 
     Watchdog watchdog(o.hangSeconds, o.seed);

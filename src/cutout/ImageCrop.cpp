@@ -41,7 +41,8 @@ void ImageCrop::ChangeValueDiameter(float value) {
     diameter = d < 2 ? 2 : d;
 }
 
-void ImageCrop::dabAtPointer() {
+void ImageCrop::dabAtPointer(bool continuesStroke) {
+    if (!continuesStroke) lastDab_.reset();
     if (!_spriteRenderer || !_image || !_image->picture()) return;
     const Engine& e = engine();
     Viewpoint* view = e.mainView();
@@ -54,8 +55,12 @@ void ImageCrop::dabAtPointer() {
     const float u = (p.x - (t.x - W * 0.5f)) / W;
     const float v = (p.y - (t.y - H * 0.5f)) / H;
     const Picture& picture = *_image->picture();
-    dab(static_cast<int>(u * static_cast<float>(picture.width())),
-        static_cast<int>(v * static_cast<float>(picture.height())));
+    const Vec2 at{u * static_cast<float>(picture.width()), v * static_cast<float>(picture.height())};
+    if (lastDab_)
+        cutout::dabsAlong(*lastDab_, at, cutout::dabSpacing(diameter), [&](int x, int y) { dab(x, y); });
+    else
+        dab(static_cast<int>(at.x), static_cast<int>(at.y));
+    lastDab_ = at;
 }
 
 void ImageCrop::dab(int cx, int cy) {

@@ -7,6 +7,7 @@
 // writes back only the square a dab covered, so a stroke on a large cut-out stays cheap. The
 // component's enabled flag tells SetCropUsgTextureToRenderer that a picture was loaded.
 
+#include <optional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -33,9 +34,10 @@ public:
     static void describe(TypeInfo<ImageCrop>& t);
 
     void getDataFromSprite();
-    // One dab at the pointer while the primary button or first touch is held.
-    void setMouseDown() { dabAtPointer(); }
-    void setMouseDrag() { dabAtPointer(); }
+    // A dab at the pointer while the primary button or first touch is held; a drag fills the way
+    // from the stroke's last dab with dabs a fraction of the brush apart.
+    void setMouseDown() { dabAtPointer(false); }
+    void setMouseDrag() { dabAtPointer(true); }
     void ChangeValueOpacity(float value) { opacity = value; }
     // From a size slider: whole picture pixels, at least 2 so a dab always covers a pixel.
     void ChangeValueDiameter(float value);
@@ -48,7 +50,8 @@ public:
     static float distance(const Vec2& point1, const Vec2& point2) { return gz::distance(point1, point2); }
 
 private:
-    void dabAtPointer();
+    void dabAtPointer(bool continuesStroke);
+    std::optional<Vec2> lastDab_;  // picture pixels of the stroke's last dab
 };
 
 }  // namespace gz

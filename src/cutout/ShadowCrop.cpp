@@ -111,6 +111,7 @@ void ShadowCrop::pressHandler() {
     if (firstTouch) {
         previousMousePos = p;
         firstTouch = false;
+        lastDab_.reset();
     }
     mouseDelta = p - previousMousePos;
     previousMousePos = p;
@@ -118,6 +119,8 @@ void ShadowCrop::pressHandler() {
     const Rect area = pressArea();
     const float left = area.x, bottom = area.y, W = area.width, H = area.height;
     const Vec3 b = brushSprite->transform.localPosition();
+    // A mouse pointer covers nothing: the cursor goes right under it (then kept inside the box).
+    if (engine().input().touches.empty()) mouseDelta = p - Vec2{b.x, b.y};
     if (b.x + mouseDelta.x < left) mouseDelta.x = left - b.x;
     if (b.y + mouseDelta.y < bottom) mouseDelta.y = bottom - b.y;
     if (mouseDelta.x + b.x > left + W) mouseDelta.x = left + W - b.x;
@@ -128,8 +131,15 @@ void ShadowCrop::pressHandler() {
     const Vec3 c = brushSprite->transform.localPosition();
     const float u = (c.x - left) / W, v = (c.y - bottom) / H;
     if (!engine().input().pointerHeld) return;
-    brush(static_cast<int>(u * static_cast<float>(transparent->width())),
-          static_cast<int>(v * static_cast<float>(transparent->height())));
+    strokeTo({u * static_cast<float>(transparent->width()), v * static_cast<float>(transparent->height())});
+}
+
+void ShadowCrop::strokeTo(const Vec2& at) {
+    if (lastDab_)
+        cutout::dabsAlong(*lastDab_, at, cutout::dabSpacing(std::max(diameter, 2)), [&](int x, int y) { brush(x, y); });
+    else
+        brush(static_cast<int>(at.x), static_cast<int>(at.y));
+    lastDab_ = at;
 }
 
 void ShadowCrop::directDragHandler() {
@@ -139,8 +149,7 @@ void ShadowCrop::directDragHandler() {
     if (area.width <= 0 || area.height <= 0) return;
     const float u = (p.x - area.x) / area.width, v = (p.y - area.y) / area.height;
     if (!engine().input().pointerHeld) return;
-    brush(static_cast<int>(u * static_cast<float>(transparent->width())),
-          static_cast<int>(v * static_cast<float>(transparent->height())));
+    strokeTo({u * static_cast<float>(transparent->width()), v * static_cast<float>(transparent->height())});
 }
 
 void ShadowCrop::brush(int centreX, int centreY) {

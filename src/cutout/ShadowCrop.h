@@ -1,12 +1,16 @@
 #pragma once
 // The mask brush: instead of editing the photo, the user paints a smaller red mask over it.
-// Painted parts hide the photo, rubbed parts show it again. The brush is an offset cursor that
-// moves by the finger's movement, so the finger never covers the spot being painted.
+// Painted parts hide the photo, rubbed parts show it again. Under a finger the brush is an offset
+// cursor that moves by the finger's movement, so the finger never covers the spot being painted;
+// a mouse pointer hides nothing, so there the brush paints right under it. Between frames a
+// stroke is filled with dabs a fraction of the brush apart.
 //
 // On start it builds the photo node "MainImage" and the mask node "Shadow" (whose touch relay
 // feeds the brush). The mask is a fraction of the photo's size so that dabs stay cheap: each side
 // shrinks by the ratio of the photo's area to 450000 pixels. Confirming merges photo and mask into
 // the store's usgImageTexture and keeps the mask in shadowMaskPixels for the next visit.
+
+#include <optional>
 
 #include "export/CatchImageFromScreenAndShare.h"
 #include "platform/core/Component.h"
@@ -74,6 +78,9 @@ private:
     Ref<Picture> mergedPicture() const;
     // The export screens' sticker writer saves the merged picture as a PNG in the sticker album.
     void handToStickerExporter(const Ref<Picture>& merged);
+    // Paints at mask pixel `at` and on the way there from the stroke's last dab.
+    void strokeTo(const Vec2& at);
+    std::optional<Vec2> lastDab_;  // mask pixels of the stroke's last dab
 };
 
 }  // namespace gz

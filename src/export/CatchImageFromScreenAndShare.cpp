@@ -19,6 +19,7 @@ void CatchImageFromScreenAndShare::describe(TypeInfo<CatchImageFromScreenAndShar
         .field("catchCompleteEvent", &CatchImageFromScreenAndShare::catchCompleteEvent)
         .field("savedToast", &CatchImageFromScreenAndShare::savedToast)
         .field("failedToast", &CatchImageFromScreenAndShare::failedToast)
+        .field("shareFailedToast", &CatchImageFromScreenAndShare::shareFailedToast)
         .method("writeImageToDisk", &CatchImageFromScreenAndShare::writeImageToDisk)
         .method("writeImage", &CatchImageFromScreenAndShare::writeImage)
         .method("writeStickerToDisk", &CatchImageFromScreenAndShare::writeStickerToDisk);
@@ -79,7 +80,8 @@ void CatchImageFromScreenAndShare::writeImage() {
     const std::string dir = Services::current().files->persistentDataPath();
     // A failed write must not share whatever an earlier share left under that name.
     if (writeDataFile(dir, imageName, renderPng(), "the picture to share"))
-        Services::current().share->shareFile(dir + "/" + imageName);
+        if (!Services::current().share->shareFile(dir + "/" + imageName) && shareFailedToast)
+            shareFailedToast->show(dir + "/" + imageName);
     catchCompleteEvent.invoke();
 }
 

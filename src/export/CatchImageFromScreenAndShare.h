@@ -32,6 +32,7 @@ public:
     BoundEvent catchCompleteEvent;
     Ref<Toast> savedToast;
     Ref<Toast> failedToast;
+    Ref<Toast> shareFailedToast;  // nothing on the machine took the shared picture
 
     static void describe(TypeInfo<CatchImageFromScreenAndShare>& t);
 

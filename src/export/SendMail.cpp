@@ -1,5 +1,7 @@
 #include "export/SendMail.h"
 
+#include "export/Toast.h"
+
 #include <cctype>
 
 #include "platform/reflect/TypeRegistry.h"
@@ -8,7 +10,9 @@
 
 namespace gz {
 
-void SendMail::describe(TypeInfo<SendMail>& t) { t.method("sendEmail", &SendMail::sendEmail); }
+void SendMail::describe(TypeInfo<SendMail>& t) {
+    t.field("failedToast", &SendMail::failedToast).method("sendEmail", &SendMail::sendEmail);
+}
 
 std::string SendMail::escape(std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
@@ -50,7 +54,8 @@ void SendMail::sendEmail() {
 }
 
 void SendMail::send(const std::string& toEmail, const std::string& emailSubject, const std::string& emailBody) {
-    Services::current().urls->openUrl(mailLink(toEmail, emailSubject, emailBody));
+    if (Services::current().urls->openUrl(mailLink(toEmail, emailSubject, emailBody))) return;
+    if (failedToast) failedToast->show(toEmail);
 }
 
 }  // namespace gz

@@ -1,6 +1,7 @@
 #pragma once
 // Opens the mail app with a feedback message to the address of the app's settings, its subject and
-// body in Polish or English by the system language.
+// body in Polish or English by the system language. Where nothing can open a mail link, the
+// `failedToast` says so and shows the address, so it can be copied by hand.
 
 #include <string>
 #include <string_view>
@@ -11,9 +12,12 @@ namespace gz {
 
 template <class T>
 class TypeInfo;
+class Toast;
 
 class SendMail : public Component {
 public:
+    Ref<Toast> failedToast;
+
     static void describe(TypeInfo<SendMail>& t);
 
     void sendEmail();

@@ -1,5 +1,7 @@
 #include "export/ShareText.h"
 
+#include "export/Toast.h"
+
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Engine.h"
@@ -10,6 +12,7 @@ namespace gz {
 void ShareText::describe(TypeInfo<ShareText>& t) {
     t.field("sendImage", &ShareText::sendImage)
         .field("androidText", &ShareText::androidText)
+        .field("failedToast", &ShareText::failedToast)
         .method("share", &ShareText::share)
         .method("ShareScreenshotWithText", &ShareText::ShareScreenshotWithText);
 }
@@ -58,9 +61,16 @@ bool ShareText::checkFile(const std::string& text, const std::string& path, doub
 
 void ShareText::Share(const std::string& shareText, const std::string& imagePath, const std::string& url,
                       const std::string& subject) {
-    (void)url;
     (void)subject;
-    Services::current().share->shareFile(imagePath, shareText);
+    if (Services::current().share->shareFile(imagePath, shareText)) return;
+    if (!failedToast) return;
+    // The address in the text is what a friend needs; the toast shows it to be copied by hand.
+    std::string address = url;
+    if (address.empty()) {
+        const size_t at = shareText.find("http");
+        address = at == std::string::npos ? shareText : shareText.substr(at, shareText.find(' ', at) - at);
+    }
+    failedToast->show(address);
 }
 
 }  // namespace gz

@@ -13,6 +13,7 @@ namespace gz {
 
 template <class T>
 class TypeInfo;
+class Toast;
 
 class ShareText : public Component {
 public:
@@ -22,6 +23,7 @@ public:
 
     Ref<Picture> sendImage;
     std::string androidText;
+    Ref<Toast> failedToast;  // where nothing on the machine can take the share
 
     static void describe(TypeInfo<ShareText>& t);
 

@@ -1,7 +1,11 @@
 #include "framing/Drag.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Engine.h"
+#include "toolkit/VelSlider.h"
 
 namespace gz {
 
@@ -18,6 +22,7 @@ void Drag::describe(TypeInfo<Drag>& t) {
         .field("sliderUse", &Drag::sliderUse)
         .field("startScale", &Drag::startScale)
         .field("maxSizeMultiplier", &Drag::maxSizeMultiplier)
+        .field("zoomSlider", &Drag::zoomSlider)
         .method("resetTouch", &Drag::resetTouch)
         .method("setScaleBySlider", &Drag::setScaleBySlider);
 }
@@ -64,9 +69,31 @@ void Drag::onPressDrag() {
 
 void Drag::onFrame() {
     if (!scale) return;
+    // First what the last frame left, after the frame's own clamps ran on it; then this frame's zoom.
+    syncSlider();
     touchPinch();
     wheelStep();
     arrowKeys();
+}
+
+void Drag::takeStartScale() {
+    if (sliderUse) return;
+    sliderUse = true;
+    const Vec3 s = transform().localScale();
+    startScale = {s.x, s.y};
+}
+
+void Drag::syncSlider() {
+    if (!sliderUse || startScale.x == 0) return;
+    // Zoomed out past the start (as far as the frame lets the photo go): that is the new left end.
+    const Vec3 s = transform().localScale();
+    if (s.x < startScale.x) startScale = {s.x, s.y};
+    if (!zoomSlider || maxSizeMultiplier <= 0) return;
+    const float k = std::max(transform().localScale().x / startScale.x, 1.0f);
+    const float percent = std::min((k - 1) / maxSizeMultiplier, 1.0f);
+    // The slider hands the value back through setScaleBySlider, which lands on this same scale
+    // (or on the slider's right end, past which the slider cannot show the zoom).
+    if (std::abs(zoomSlider->percent - percent) > 1e-4f) zoomSlider->setPercent(percent);
 }
 
 void Drag::touchPinch() {
@@ -105,16 +132,13 @@ void Drag::arrowKeys() {
 }
 
 void Drag::growScale(float fraction) {
+    takeStartScale();
     const Vec3 s = transform().localScale();
     transform().setLocalScale({s.x + fraction * s.x, s.y + fraction * s.y, s.z});
 }
 
 void Drag::setScaleBySlider(float percent) {
-    if (!sliderUse) {
-        sliderUse = true;
-        const Vec3 s = transform().localScale();
-        startScale = {s.x, s.y};
-    }
+    takeStartScale();
     const float k = 1 + maxSizeMultiplier * percent;
     transform().setLocalScale({startScale.x * k, startScale.y * k, transform().localScale().z});
 }

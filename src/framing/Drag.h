@@ -5,8 +5,11 @@
 // through resetTouch(), so the finger continues from the clamped place.
 //
 // A pinch multiplies the scale by (1 + change of finger distance in pixels / 100) per step, about
-// the node's own centre; on the desktop a wheel notch or a trackpad pinch counts as such a step. The slider zooms relative to the scale the node had at its first use;
-// pinch changes in between are overwritten by the next slider move.
+// the node's own centre; on the desktop a wheel notch or a trackpad pinch counts as such a step.
+// Pinch, wheel, keys and slider are one zoom: the scale the node had when the zoom was first used
+// is the slider's left end (the smallest scale reached since, if the frame let the photo shrink
+// further), and every other zoom moves `zoomSlider` to match, so the next slider move continues
+// from where the others left the photo.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -16,6 +19,7 @@ namespace gz {
 
 template <class T>
 class TypeInfo;
+class VelSlider;
 
 class Drag : public Component {
 public:
@@ -31,6 +35,7 @@ public:
     bool sliderUse = false;
     Vec2 startScale;
     float maxSizeMultiplier = 5;
+    Ref<VelSlider> zoomSlider;  // the slider that shows this zoom (optional)
 
     static void describe(TypeInfo<Drag>& t);
 
@@ -54,6 +59,10 @@ private:
     void arrowKeys();
     // Grows the local x and y scale by `fraction` of itself; z stays.
     void growScale(float fraction);
+    // The scale the zoom starts from, taken at its first use.
+    void takeStartScale();
+    // Moves the slider to the scale (and the slider's left end down to a smaller one).
+    void syncSlider();
     Vec3 pointerWorld() const;
 };
 

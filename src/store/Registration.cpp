@@ -8,6 +8,7 @@
 #include "store/ExitApplication.h"
 #include "store/FPS60.h"
 #include "store/IsAndroid.h"
+#include "store/IsDesktop.h"
 #include "store/LanguageManager.h"
 #include "store/Manager.h"
 #include "store/PopUpData.h"
@@ -28,6 +29,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<ExitApplication, Component>("ExitApplication");
     r.add<LanguageManager, Component>("LanguageManager");
     r.add<IsAndroid, Component>("IsAndroid");
+    r.add<IsDesktop, Component>("IsDesktop");
     r.add<FPS60, Component>("FPS60");
 }
 

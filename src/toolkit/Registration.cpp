@@ -18,6 +18,8 @@
 #include "toolkit/VelCollider2DSizeByScreen.h"
 #include "toolkit/VelGameObjectHelper.h"
 #include "toolkit/VelMenuItemScaller.h"
+#include "toolkit/VelKeyboardFocus.h"
+#include "toolkit/VelMenuScrollFade.h"
 #include "toolkit/VelMethodHelper.h"
 #include "toolkit/VelSlider.h"
 #include "toolkit/VelSpriteInstance.h"
@@ -74,6 +76,8 @@ void registerComponents(TypeRegistry& registry) {
     registry.add<VelMenu, Component>("VelMenu");
     registry.add<ScrollingMenuHorizontal, Component>("ScrollingMenuHorizontal");
     registry.add<VelMenuItemScaller, Component>("VelMenuItemScaller");
+    registry.add<VelKeyboardFocus, Component>("VelKeyboardFocus");
+    registry.add<VelMenuScrollFade, Component>("VelMenuScrollFade");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests).
@@ -81,6 +85,7 @@ void resetStatics() {
     VelDragg::zOrder = 0;
     Button::isClickOnButton = false;
     VelActionBase::pause = false;
+    VelKeyboardFocus::resetStatics();
 }
 
 }  // namespace gz::toolkit

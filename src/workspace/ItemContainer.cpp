@@ -1,5 +1,10 @@
 #include "workspace/ItemContainer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "workspace/SetWidthByText.h"
+
 #include <sstream>
 #include <vector>
 
@@ -50,6 +55,7 @@ void ItemContainer::describe(TypeInfo<ItemContainer>& t) {
         .field("stickerMenu", &ItemContainer::stickerMenu)
         .field("usgItemMenu", &ItemContainer::usgItemMenu)
         .field("workspace", &ItemContainer::workspace)
+        .field("templateRenderer", &ItemContainer::templateRenderer)
         .method("sendAllItemDataToManager", &ItemContainer::sendAllItemDataToManager)
         .method("addTextItem", &ItemContainer::addTextItem)
         .method("addSticker", &ItemContainer::addSticker)
@@ -237,9 +243,58 @@ void ItemContainer::addTextItem() {
     auto rec = std::make_shared<TextItemData>();
     rec->name = name;
     if (sharedManager) sharedManager->addTextItem(name, rec);
+    placeNewText(*item);
     Log::tagged("ItemContainer", "Text first time set");
     item->setMouseDown();
     if (auto* input = n->get<TextInput>()) input->focus();
+}
+
+void ItemContainer::placeNewText(TextItem& item) {
+    Node* n = item.node();
+    if (!templateRenderer || !templateRenderer->sprite) return;
+    const Bounds scan = templateRenderer->bounds();
+    if (auto* sizer = n->get<SetWidthByText>(); sizer && scan.size.x > 0) {
+        constexpr const char* kSixteen = "Hello, baby 2026";
+        const float line = sizer->calculateWidthAndHeight(kSixteen).x * n->transform.lossyScale().x;
+        const float room = 0.8f * scan.size.x;
+        if (line > room) {
+            const Vec3 s = n->transform.localScale();
+            n->transform.setLocalScale({s.x * room / line, s.y * room / line, s.z});
+        }
+    }
+    // One line's height below (then above) the start until no other text stands there.
+    float lineHeight = 0.64f;
+    if (auto* box = n->get<BoxCollider>()) lineHeight = std::max(box->bounds().size.y, 0.2f);
+    const Vec3 start = n->transform.localPosition();
+    auto taken = [&](const Vec3& at) {
+        for (TextItem* other : node()->getAllInChildren<TextItem>())
+            if (other != &item && !other->node()->isDestroyed() &&
+                std::abs(other->transform().localPosition().y - at.y) < lineHeight * 0.75f &&
+                std::abs(other->transform().localPosition().x - at.x) < lineHeight * 2)
+                return true;
+        return false;
+    };
+    for (int k = 1; k < 12 && taken(n->transform.localPosition()); ++k) {
+        const float step = static_cast<float>((k + 1) / 2) * lineHeight * 1.1f * (k % 2 ? -1.0f : 1.0f);
+        if (std::abs(step) > scan.size.y * 0.45f) break;
+        n->transform.setLocalPosition({start.x, start.y + step, start.z});
+    }
+    // The scan's brightness where the text stands decides the placeholder's shade.
+    if (Ref<Picture> pic = templateRenderer->sprite->picture()) {
+        const Vec3 at = n->transform.position();
+        const float u = (at.x - scan.min().x) / scan.size.x, v = (at.y - scan.min().y) / scan.size.y;
+        float sum = 0;
+        int count = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int x = std::clamp(static_cast<int>((u + dx * 0.05f) * pic->width()), 0, pic->width() - 1);
+                const int y = std::clamp(static_cast<int>((v + dy * 0.02f) * pic->height()), 0, pic->height() - 1);
+                const Color c = pic->getPixel(x, y);
+                sum += 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+                ++count;
+            }
+        item.setBackdropLuminance(sum / static_cast<float>(count));
+    }
 }
 
 void ItemContainer::addSticker(VelMenuItem* entry) {

@@ -24,6 +24,7 @@ class StickerItem;
 class TextItem;
 class VelMenuItem;
 class Workspace;
+class SpriteRenderer;
 class WorkspaceItem;
 
 class ItemContainer : public Component {
@@ -44,6 +45,7 @@ public:
     Ref<Node> stickerMenu;
     Ref<Node> usgItemMenu;
     Ref<Workspace> workspace;
+    Ref<SpriteRenderer> templateRenderer;  // the scan new texts are sized and coloured against
 
     // Text items made since the app started; never reset, so text names never repeat in a run.
     static int32_t textCounter;
@@ -73,6 +75,9 @@ private:
     Node* copyTemplate(const Ref<Node>& source, const std::string& name);
     // The references every item gets from the container (the store link is left to the caller).
     void handOver(WorkspaceItem& item) const;
+    // A new text: small enough that a 16-character line fits in 80 % of the template's width, clear
+    // of the texts already there, its placeholder readable on the template.
+    void placeNewText(TextItem& item);
 
     bool setUsgTexture = false;
 };

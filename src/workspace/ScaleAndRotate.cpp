@@ -1,9 +1,20 @@
 #include "workspace/ScaleAndRotate.h"
 
+#include <cmath>
+
+#include "platform/scene/Engine.h"
+
 #include "platform/reflect/TypeRegistry.h"
 #include "workspace/HandleAttach.h"
 
 namespace gz {
+
+float ScaleAndRotate::shrinkLimit() const {
+    Viewpoint* view = engine().mainView();
+    if (!view) return 0;
+    const float unitsPerPixel = view->screenToWorld({0, 1}).y - view->screenToWorld({0, 0}).y;
+    return kShrinkLimitPixels * std::abs(unitsPerPixel);
+}
 
 void ScaleAndRotate::describe(TypeInfo<ScaleAndRotate>& t) {
     t.field("rotateScaleButton", &ScaleAndRotate::rotateScaleButton)

@@ -1,7 +1,8 @@
 #pragma once
 // The scale-and-rotate handle of a text item. Text nodes live at small scales (their sizes are in
 // layout units), so the step is fine: one world unit away from the centre adds 0.01 to each scale.
-// Shrinking stops while the collider is under 1.3 world units on either side. The handle follows
+// Shrinking stops while the collider is under kShrinkLimitPixels on screen on either side, so a
+// text can always come back to the size it started at, and below. The handle follows
 // the live collider, so it stays at the box's bottom-right corner while the user types.
 
 #include "platform/input/BoxCollider.h"
@@ -14,7 +15,7 @@ class TypeInfo;
 
 class ScaleAndRotate : public ScaleRotateGesture {
 public:
-    static constexpr float kShrinkLimit = 1.3f;
+    static constexpr float kShrinkLimitPixels = 20;
 
     Ref<BoxCollider> boxCollider;
 
@@ -22,7 +23,7 @@ public:
 
 protected:
     Vec2 shrinkBounds() const override { return boxCollider ? boxCollider->bounds().size.xy() : Vec2{}; }
-    float shrinkLimit() const override { return kShrinkLimit; }
+    float shrinkLimit() const override;
     Vec3 scaleStep(const Vec3& s, float delta) const override { return {s.x - delta / 100, s.y - delta / 100, 1}; }
     void reattachHandles() override;
     void placeHandle() override;

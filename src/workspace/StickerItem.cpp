@@ -132,6 +132,7 @@ void StickerItem::pollColor() {
     if (!subMenuFontColor || !isSelected()) return;
     pollNewSelections(subMenuFontColor.get(), currentColor, [&](VelMenuItem& entry) {
         if (!swatchColor(entry, color)) return;
+        showColourOnButton(entry);
         if (SpriteRenderer* r = renderer()) r->setColor({color.r, color.g, color.b, r->color->a});
     });
 }

@@ -1,5 +1,9 @@
 #include "workspace/TextItem.h"
 
+#include <cmath>
+
+#include "platform/scene/Engine.h"
+
 #include <filesystem>
 
 #include "platform/reflect/TypeRegistry.h"
@@ -61,7 +65,32 @@ std::vector<TextLabel*> TextItem::placeholderLabels() const {
     return out;
 }
 
-void TextItem::onStart() { setWidthByText = node()->get<SetWidthByText>(); }
+void TextItem::onStart() {
+    setWidthByText = node()->get<SetWidthByText>();
+    // Enter ends the edit with a visible change: the item lets go of its handles and outline, and
+    // a tap on the text edits it again.
+    if (auto* input = node()->get<TextInput>()) {
+        Ref<TextItem> self(this);
+        input->onEndEdit.listeners.push_back([self](const std::string&) {
+            if (self && self->isSelected() && self->engine().input().keyDown(Key::Enter)) self->unselected();
+        });
+    }
+}
+
+Color TextItem::placeholderColor(const Color& c) const {
+    constexpr float kAlpha = 0.5f;
+    if (backdropLuminance < 0) return {c.r, c.g, c.b, kAlpha};
+    const float own = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    if (std::abs(own - backdropLuminance) >= 0.4f) return {c.r, c.g, c.b, kAlpha};
+    // Too close to the scan: light grey on a dark scan, dark grey on a light one, more opaque.
+    const float shade = backdropLuminance < 0.5f ? 0.85f : 0.15f;
+    return {shade, shade, shade, 0.8f};
+}
+
+void TextItem::setBackdropLuminance(float luminance) {
+    backdropLuminance = luminance;
+    for (TextLabel* l : placeholderLabels()) l->setColor(placeholderColor(fontColor.a > 0 ? fontColor : text ? text->color : l->color));
+}
 
 void TextItem::setOpacity(float o) {
     fontColor = {fontColor.r, fontColor.g, fontColor.b, o};
@@ -72,7 +101,7 @@ void TextItem::setOpacity(float o) {
 void TextItem::setColor(Color c) {
     fontColor = {c.r, c.g, c.b, opacity};
     if (text) text->setColor(fontColor);
-    for (TextLabel* l : placeholderLabels()) l->setColor({c.r, c.g, c.b, 0.5f});
+    for (TextLabel* l : placeholderLabels()) l->setColor(placeholderColor(c));
 }
 
 void TextItem::applyFont(const Ref<Font>& f) {
@@ -130,9 +159,10 @@ void TextItem::pollColor() {
     pollNewSelections(subMenuFontColor.get(), currentColor, [&](VelMenuItem& entry) {
         Color c;
         if (!swatchColor(entry, c)) return;
+        showColourOnButton(entry);
         fontColor = c;
         if (text) text->setColor({c.r, c.g, c.b, text->color.a});
-        for (TextLabel* l : placeholderLabels()) l->setColor({c.r, c.g, c.b, l->color.a});
+        for (TextLabel* l : placeholderLabels()) l->setColor(placeholderColor(c));
     });
 }
 

@@ -31,6 +31,7 @@ public:
     Ref<Node> itemCloseButton;
     Ref<Node> scaleRotateButton;
     Color fontColor{0, 0, 0, 0};
+    float backdropLuminance = -1;  // unknown until set
     Ref<Font> font;
 
     static void describe(TypeInfo<TextItem>& t);
@@ -46,10 +47,14 @@ public:
     void setFont(Ref<Font> f);
     void removeItem();
     void setMouseDown() { selectItem(); }
+    // How light the scan is behind the text (0 black .. 1 white): the placeholder keeps clear of it.
+    void setBackdropLuminance(float luminance);
     void unselected() { unselectItem(); }
     void setDataToManager();
 
     void onStart() override;
+    // The placeholder in colour `c`, or in a shade that reads on the scan when `c` would not.
+    Color placeholderColor(const Color& c) const;
     void onFrame() override;
 
     // --- WorkspaceItem ---

@@ -1,5 +1,7 @@
 #include "workspace/WorkspaceItem.h"
 
+#include "toolkit/VelMenuItem.h"
+
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "toolkit/VelDelegateTouch.h"
@@ -92,6 +94,15 @@ void showHeaderLabel(Node* header, int shown) {
 
 }  // namespace
 
+void WorkspaceItem::showColourOnButton(VelMenuItem& swatch) {
+    const Ref<Node>& menu = kind() == ItemKind::Text ? textMenu : kind() == ItemKind::Sticker ? stickerMenu : usgItemMenu;
+    Node* container = menu ? menu->findChild("Container") : nullptr;
+    Node* button = container ? container->findChild("Color") : nullptr;
+    SpriteRenderer* shown = button ? button->get<SpriteRenderer>() : nullptr;
+    SpriteRenderer* given = swatch.getSpriteRenderer();
+    if (shown && given && given->sprite) shown->setSprite(given->sprite);
+}
+
 void WorkspaceItem::selectItem() {
     const ItemKind k = kind();
     setNodeActive(stickerMenu, false);
@@ -131,6 +142,9 @@ void WorkspaceItem::selectItem() {
     if (VelMenuBase* colours = menuOf(subMenuFontColor.get())) {
         colours->unselectAllItems();
         colours->selectItemById(selectionColor());
+        if (auto entries = colours->getItems())
+            for (VelMenuItem* e : *entries)
+                if (e && e->id == selectionColor()) showColourOnButton(*e);
     }
     if (subMenuFontOpacity)
         if (auto* slider = subMenuFontOpacity->get<VelSlider>()) slider->percent = selectionOpacity();

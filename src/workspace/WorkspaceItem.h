@@ -67,6 +67,8 @@ public:
     // handles; the menus are the background's own wiring.
     void backgroundPressCheck();
     void showHandles(bool show);
+    // The Colour button of this kind's menu shows the item's colour: the swatch it was given.
+    void showColourOnButton(VelMenuItem& swatch);
 
     // The colour a swatch entry stands for: the centre pixel of the picture behind its sprite.
     static bool swatchColor(VelMenuItem& entry, Color& out);

@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's keys on the workspace: Delete removes the selected item (unless a text is being
-// typed into), and the back key (Escape) first drops the selection and only goes back when
-// nothing is selected.
+// The desktop's keys on the workspace, for the selected item and never while a text is being typed
+// into: Delete removes it, Ctrl+D duplicates a sticker, the arrows nudge it (unless the keyboard
+// focus is on a menu or slider, which takes them), + and - scale it. The back key (Escape) first
+// drops the selection and only goes back when nothing is selected.
 
 #include "platform/core/Component.h"
 #include "platform/reflect/Events.h"

@@ -10,6 +10,8 @@
 #include "platform/services/CameraAndGalleryPlugin.h"
 #include "platform/scene/SceneManager.h"
 
+#include "platform/render/SpriteRenderer.h"
+
 namespace gz::test {
 
 class Picker : public AcquisitionFixture {
@@ -311,6 +313,36 @@ TEST_F(Picker, AMissingCameraOrChooserShowsItsOwnPopUpAndACancelNone) {
 TEST(ChooserTitle, NamesEveryFormatTheDesktopOffers) {
     EXPECT_EQ(desktopChooserTitle("Select a PNG image", "image/png"), "Select an image: PNG, JPEG, WebP, HEIC or AVIF");
     EXPECT_EQ(desktopChooserTitle("Select a font", "font/ttf"), "Select a font");
+}
+
+// A sample picture replaces a finished cut-out only after the same question camera and gallery
+// ask; without a cut-out it goes straight on to the framing screen.
+TEST_F(AcquisitionFixture, ASampleAsksBeforeReplacingAFinishedCutOut) {
+    auto tapNode = [&](const std::string& path) {
+        Node* n = scene().find(path);
+        ASSERT_TRUE(n && n->activeInHierarchy()) << path;
+        auto* c = n->get<BoxCollider>();
+        shell->tapWorld(c ? c->bounds().center.xy() : n->get<SpriteRenderer>()->bounds().center.xy());
+        step(2);
+    };
+    store().setUsgImageTexture(tracer(2, 2));
+    loadScene("PictureSource");
+    step(2);
+    tapNode("Samples/Container/Cat");
+    EXPECT_EQ(scene().name, "PictureSource");
+    EXPECT_TRUE(scene().find("Confirm")->activeSelf()) << "asked first";
+    EXPECT_FALSE(store().getCameraCaptureTexture()) << "nothing replaced yet";
+    tapNode("Confirm/Yes");
+    step(2);
+    EXPECT_EQ(scene().name, "Framing");
+    ASSERT_TRUE(store().getCameraCaptureTexture());
+
+    store().setUsgImageTexture({});
+    loadScene("PictureSource");
+    step(2);
+    tapNode("Samples/Container/Teddy");
+    step(2);
+    EXPECT_EQ(scene().name, "Framing") << "no cut-out to lose: no question";
 }
 
 }  // namespace gz::test

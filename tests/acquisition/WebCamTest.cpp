@@ -150,4 +150,16 @@ TEST_F(WebCamTest, TheViewIsFittedUntilItMatchesTheVisibleArea) {
     }
 }
 
+// A machine without a camera gets no stand-in pattern to photograph: the live camera screen says
+// there is no camera and hides the shutter.
+TEST_F(AcquisitionFixture, WithoutACameraTheLiveCameraScreenSaysSoAndHasNoShutter) {
+    Services::current().syntheticCameras = false;
+    if (!Services::current().makeCameraFeed()->list().empty()) GTEST_SKIP() << "this machine has a camera";
+    loadScene("LiveCamera");
+    step(3);
+    EXPECT_TRUE(scene().find("NoCamera")->activeInHierarchy());
+    EXPECT_FALSE(scene().find("Bar/Shot")->activeInHierarchy());
+    EXPECT_TRUE(scene().find("Bar/Back")->activeInHierarchy()) << "the way back stays";
+}
+
 }  // namespace gz::test

@@ -18,7 +18,8 @@ namespace {
 struct ScreenSize {
     int width, height;
 };
-constexpr ScreenSize kSizes[] = {{540, 960}, {720, 1600}, {1080, 1920}, {1080, 2400}};
+// Phones, then desktop windows, where the app shows its screens as a centred phone-shaped column.
+constexpr ScreenSize kSizes[] = {{540, 960}, {720, 1600}, {1080, 1920}, {1080, 2400}, {1280, 800}, {1920, 1080}};
 
 // Every scene file under scenes/, those added later included.
 std::vector<std::string> everyScene() {
@@ -80,12 +81,13 @@ TEST_F(EveryScreen, EveryControlOfEveryScreenIsOnScreenAndClearOfTheOthers) {
             SCOPED_TRACE(where);
             screenWidth = size.width;
             screenHeight = size.height;
+            maxViewAspect = kPhoneViewAspect;
             relaunch();
             loadScene(name);
             step(3);  // screen-relative layout settles in the first frames
             ASSERT_TRUE(shell->grabFrame()) << "the scene renders";
             std::vector<Box> boxes = colliders();
-            const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+            const float w = static_cast<float>(engine->screenWidth()), h = static_cast<float>(size.height);
             auto surface = [&](const Box& b) { return b.x1 - b.x0 >= w - kSlack || b.y1 - b.y0 >= h - kSlack; };
             auto inside = [&](const Box& a, const Box& b) {
                 return a.x0 >= b.x0 - kSlack && a.x1 <= b.x1 + kSlack && a.y0 >= b.y0 - kSlack && a.y1 <= b.y1 + kSlack;

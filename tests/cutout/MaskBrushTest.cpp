@@ -37,6 +37,19 @@ protected:
         ASSERT_TRUE(brush->transparent);
     }
 
+    // A one-finger drag on a touch screen, in world units.
+    void fingerDragWorld(const Vec2& from, const Vec2& to, int frames) {
+        shell->input().touchBegin(0, shell->worldToScreen(from));
+        step();
+        for (int i = 1; i <= frames; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(frames);
+            shell->input().touchMove(0, shell->worldToScreen(from + (to - from) * t));
+            step();
+        }
+        shell->input().touchEnd(0, shell->worldToScreen(to));
+        step(2);
+    }
+
     uint8_t maskAlpha(int x, int y) const { return brush->transparent->getPixel32(x, y).a; }
     static constexpr uint8_t kFresh = 3;  // 0.01 in 8 bits
     static constexpr uint8_t kPainted = 128;
@@ -140,13 +153,13 @@ TEST_F(MaskBrush, MergingSamplesTheSmallerMaskForEveryPhotoPixel) {
     EXPECT_EQ(merged->getPixel32(3, 3).a, 249);
 }
 
-// A press on the mask moves the cursor by the finger's movement, not to the finger.
+// A finger on the mask moves the cursor by the finger's movement, not to the finger.
 TEST_F(MaskBrush, TheCursorMovesByTheFingersMovementAndPaintsWhereItIs) {
     start(600, 750);
     brush->setIsRubber(false);
     brush->diameter = 40;
     // The mask covers 5 x 6.25 units at the origin; the cursor starts at its centre.
-    shell->dragWorld({1.5f, 2.0f}, {2.0f, 2.0f}, 5);
+    fingerDragWorld({1.5f, 2.0f}, {2.0f, 2.0f}, 5);
     step();
     EXPECT_NEAR(cursor->transform.localPosition().x, 0.5f, 1e-4f);
     EXPECT_NEAR(cursor->transform.localPosition().y, 0.0f, 1e-4f);
@@ -156,10 +169,26 @@ TEST_F(MaskBrush, TheCursorMovesByTheFingersMovementAndPaintsWhereItIs) {
     EXPECT_EQ(maskAlpha(480, 615), kFresh) << "not under the finger";
 
     // The next stroke starts where the last one left the cursor.
-    shell->dragWorld({-2.0f, -2.0f}, {-2.0f, -1.5f}, 5);
+    fingerDragWorld({-2.0f, -2.0f}, {-2.0f, -1.5f}, 5);
     step();
     EXPECT_NEAR(cursor->transform.localPosition().x, 0.5f, 1e-4f);
     EXPECT_NEAR(cursor->transform.localPosition().y, 0.5f, 1e-4f);
+}
+
+// A mouse pointer covers nothing: the brush paints right under it, and a stroke fast enough to
+// cross many brush widths a frame still paints an unbroken line.
+TEST_F(MaskBrush, WithAMouseTheBrushPaintsUnderThePointerAlongTheWholeStroke) {
+    start(600, 750);
+    brush->setIsRubber(false);
+    brush->diameter = 10;
+    // Two frames from x -2 to 2 at y 1.5: 240 mask pixels a frame, 24 brush widths.
+    shell->dragWorld({-2.0f, 1.5f}, {2.0f, 1.5f}, 2);
+    step();
+    EXPECT_NEAR(cursor->transform.localPosition().x, 2.0f, 1e-4f) << "the cursor sits under the pointer";
+    EXPECT_NEAR(cursor->transform.localPosition().y, 1.5f, 1e-4f);
+    // y 1.5 is mask row (1.5 + 3.125) / 6.25 x 750 = 555; x -2 .. 2 is mask columns 60 .. 540.
+    for (int x = 60; x <= 540; x += 5) ASSERT_EQ(maskAlpha(x, 555), kPainted) << "a gap at column " << x;
+    EXPECT_EQ(maskAlpha(300, 375), kFresh) << "nothing at the mask's centre, where a finger's cursor would have been";
 }
 
 TEST_F(MaskBrush, MoveOnlyModeMovesTheCursorAndLeavesTheMask) {
@@ -168,18 +197,18 @@ TEST_F(MaskBrush, MoveOnlyModeMovesTheCursorAndLeavesTheMask) {
     brush->setIsRubber(false);
     brush->diameter = 40;
     const auto before = alphas(*brush->transparent);
-    shell->dragWorld({0, 0}, {-1.0f, 0.5f}, 5);
+    fingerDragWorld({0, 0}, {-1.0f, 0.5f}, 5);
     EXPECT_NEAR(cursor->transform.localPosition().x, -1.0f, 1e-4f);
     EXPECT_EQ(alphas(*brush->transparent), before);
 }
 
 TEST_F(MaskBrush, TheCursorCannotLeaveTheMask) {
     start(600, 750);
-    shell->dragWorld({2.0f, 0}, {-2.4f, 0}, 4);
-    shell->dragWorld({2.0f, 0}, {-2.4f, 0}, 4);
+    fingerDragWorld({2.0f, 0}, {-2.4f, 0}, 4);
+    fingerDragWorld({2.0f, 0}, {-2.4f, 0}, 4);
     EXPECT_NEAR(cursor->transform.localPosition().x, -2.5f, 1e-4f) << "held on the left edge";
-    shell->dragWorld({0, -3.0f}, {0, 3.0f}, 4);
-    shell->dragWorld({0, -3.0f}, {0, 3.0f}, 4);
+    fingerDragWorld({0, -3.0f}, {0, 3.0f}, 4);
+    fingerDragWorld({0, -3.0f}, {0, 3.0f}, 4);
     EXPECT_NEAR(cursor->transform.localPosition().y, 3.125f, 1e-4f) << "held on the top edge";
 }
 

@@ -111,6 +111,36 @@ TEST_F(Screens, RubbingTheEraserScreenAndConfirmingFillsThePhotoItem) {
     EXPECT_EQ(scene().name, "Workspace");
 }
 
+// The eraser's line does not depend on how fast the pointer moves: a stroke at 80 pixels a frame
+// (more than a brush width) erases what one at 4 pixels a frame does, with no gaps between frames.
+TEST_F(Screens, AFastEraserStrokeErasesTheSameLineAsASlowOne) {
+    store().setBasePixels(tracer(200, 200));
+    open("Eraser");
+    Ref<Picture> cut = store().getBasePixels();
+    auto* picture = node("Work/Picture")->get<SpriteRenderer>();
+    shell->tapWorld({9, 9});  // closes the hint
+    step();
+    const Bounds b = picture->bounds();
+    const Vec2 c = shell->worldToScreen(b.center.xy());
+    const float pixelsPerPicturePixel = (shell->worldToScreen(b.max().xy()).x - shell->worldToScreen(b.min().xy()).x) / 200;
+    // Two strokes 100 picture pixels long, 100 picture pixels apart, through whole pixel rows.
+    const float half = 50 * pixelsPerPicturePixel, apart = 50 * pixelsPerPicturePixel;
+    shell->drag(c + Vec2{-half, apart}, c + Vec2{half, apart}, static_cast<int>(2 * half / 4));
+    shell->drag(c + Vec2{-half, -apart}, c + Vec2{half, -apart}, std::max(1, static_cast<int>(2 * half / 80)));
+    step();
+    // Per picture column across the middle of the strokes: the erased height of each line.
+    auto erasedRows = [&](int x, int fromRow, int toRow) {
+        int n = 0;
+        for (int y = fromRow; y < toRow; ++y) n += cut->getPixel32(x, y).a < 128;
+        return n;
+    };
+    for (int x = 60; x <= 140; ++x) {
+        const int slow = erasedRows(x, 100, 200), fast = erasedRows(x, 0, 100);
+        ASSERT_GT(fast, 0) << "a gap in the fast stroke at column " << x;
+        EXPECT_NEAR(fast, slow, 2) << "column " << x;
+    }
+}
+
 TEST_F(Screens, TheEraserSizeFollowsTheSliderAndTheBracketKeys) {
     store().setBasePixels(tracer(200, 200));
     open("Eraser");
@@ -155,11 +185,10 @@ TEST_F(Screens, TheMaskBrushScreenPaintsRubsAndConfirms) {
 
     tapNode("Modes/Move");
     const auto painted = alphas(*brush->transparent);
-    const Vec3 before = node("Cursor")->transform.position();
     shell->dragWorld(centre, centre - Vec2{0.5f, 0.5f}, 6);
     step();
     EXPECT_EQ(alphas(*brush->transparent), painted);
-    EXPECT_NEAR(node("Cursor")->transform.position().x, before.x - 0.5f, 1e-3f);
+    EXPECT_NEAR(node("Cursor")->transform.position().x, centre.x - 0.5f, 1e-3f) << "a mouse moves it under the pointer";
 
     Ref<Picture> mask = brush->transparent;
     tapNode("Confirm");

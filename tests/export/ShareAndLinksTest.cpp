@@ -6,6 +6,8 @@
 #include "export/ExportFixture.h"
 #include "export/SendMail.h"
 #include "export/ShareText.h"
+#include "platform/input/BoxCollider.h"
+#include "export/Toast.h"
 #include "platform/services/Settings.h"
 #include "platform/services/TestSupport.h"
 
@@ -195,6 +197,43 @@ TEST_F(ExportFixture, OpenUrlPicksThePlatformsLinkAndOnlyOpensWebMailAndStoreLin
         EXPECT_TRUE(urls->opened.empty()) << link;
     }
     EXPECT_TRUE(Log::contains("Refused to open \"file:///etc/passwd\""));
+}
+
+// Where nothing on the machine opens a mail or web link or takes a share, the main menu's buttons
+// say so in a toast that shows the address, instead of doing nothing visible.
+TEST_F(ExportFixture, TheMainMenuSaysSoWhenNothingCanOpenItsLinksOrShare) {
+    Services::recordingUrls()->fails = true;
+    Services::recordingShare()->fails = true;
+    loadScene("MainMenu");
+    step(3);
+    auto tap = [&](const std::string& path) {
+        Node* n = scene().find(path);
+        ASSERT_TRUE(n && n->activeInHierarchy()) << path;
+        shell->tapWorld(n->get<BoxCollider>()->bounds().center.xy());
+        step(3);
+    };
+    auto toast = [&](const std::string& name) { return scene().find(name)->get<Toast>(); };
+    struct Case {
+        const char* button;
+        const char* toast;
+        std::string shows;
+    };
+    const Case cases[] = {
+        {"Reach/Feedback", "LinkFailedToast", AppSettings::load().feedbackAddress},
+        {"Reach/Website", "LinkFailedToast", "https://gramzel.app"},
+        {"Reach/ShareApp", "ShareFailedToast", "https://gramzel.app"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        toast("LinkFailedToast")->hide();
+        toast("ShareFailedToast")->hide();
+        tap(c.button);
+        step(5);  // the share writes its picture first
+        ASSERT_TRUE(toast(c.toast)->shown());
+        const std::string said = toast(c.toast)->label->text;
+        EXPECT_NE(said.find(c.shows), std::string::npos) << said;
+        EXPECT_EQ(said.find("mailto:"), std::string::npos) << "the address, not the link";
+    }
 }
 
 }  // namespace

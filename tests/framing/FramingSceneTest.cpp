@@ -3,6 +3,7 @@
 #include "store/Manager.h"
 #include "support/Found.h"
 #include "toolkit/VelMenuItem.h"
+#include "toolkit/VelSlider.h"
 
 namespace gz::test {
 
@@ -95,6 +96,56 @@ TEST_F(FramingSceneTest, TheVeilDimsThePhotoOutsideTheFrameButLeavesItVisible) {
     EXPECT_LE(inside.g, 125);
     EXPECT_LT(outside.r, inside.r / 2) << "clearly dimmed";
     EXPECT_GT(outside.r, bare.r + 30) << "but the photo still shows through";
+}
+
+// Wheel, arrow keys and slider are one zoom: each moves the slider's handle, the slider goes on
+// from where the others left the photo, and zooming out ends with the photo covering the frame
+// and the handle at the slider's left end.
+TEST_F(FramingSceneTest, WheelKeysAndSliderAreOneZoom) {
+    open(tracerPicture(300, 300));
+    closeHints();
+    auto* slider = find("Zoom/Slider")->get<VelSlider>();
+    const float start = photo()->transform().localScale().x;
+    EXPECT_FLOAT_EQ(slider->percent, 0);
+
+    auto wheel = [&](float notches) { shell->input().pinch(notches * kPinchPixelsPerWheelNotch, {270, 600}); };
+    wheel(2);
+    step(2);  // the slider follows in the next frame, once the frame has clamped the zoom
+    const float wheeled = photo()->transform().localScale().x;
+    ASSERT_GT(wheeled, start);
+    EXPECT_NEAR(slider->percent, (wheeled / start - 1) / 5, 1e-4f) << "the wheel moved the slider";
+
+    shell->key(Key::Up);
+    step();
+    const float keyed = photo()->transform().localScale().x;
+    EXPECT_GT(keyed, wheeled);
+    EXPECT_NEAR(slider->percent, (keyed / start - 1) / 5, 1e-4f) << "the key moved the slider";
+
+    slider->setPercent(slider->percent + 0.1f);
+    step();
+    EXPECT_NEAR(photo()->transform().localScale().x, keyed + 0.5f * start, 1e-3f) << "the slider goes on from there";
+
+    for (int i = 0; i < 40; ++i) {
+        wheel(-1);
+        step();
+    }
+    step();
+    step();
+    EXPECT_NEAR(photo()->bounds().size.x, 4.4f, 1e-3f) << "out as far as the photo still covers the frame";
+    EXPECT_NEAR(slider->percent, 0, 1e-4f);
+}
+
+// However far the photo is zoomed, it is drawn only between the title and the zoom row.
+TEST_F(FramingSceneTest, TheZoomedPhotoStaysOffTheTitleAndTheControls) {
+    open(tracerPicture(300, 300));
+    closeHints();
+    const Color32 titleBand = screenPixel({-2.5f, 4.2f});
+    const Color32 zoomBand = screenPixel({-2.5f, -1.8f});
+    find("Zoom/Slider")->get<VelSlider>()->setPercent(1);
+    step(2);
+    EXPECT_EQ(screenPixel({-2.5f, 4.2f}), titleBand);
+    EXPECT_EQ(screenPixel({-2.5f, -1.8f}), zoomBand);
+    EXPECT_NE(screenPixel({-2.5f, 3.7f}), titleBand) << "the photo fills the view under the title";
 }
 
 }  // namespace gz::test

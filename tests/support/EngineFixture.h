@@ -29,6 +29,8 @@ protected:
     // Screen size of the virtual screen; override before SetUp runs (in the constructor).
     int screenWidth = 540;
     int screenHeight = 960;
+    // The app's column for wide screens (kPhoneViewAspect), or 0 for a view as wide as the screen.
+    float maxViewAspect = 0;
 
     void SetUp() override {
         registerAllTypes();
@@ -57,6 +59,7 @@ protected:
         EngineOptions o;
         o.screenWidth = screenWidth;
         o.screenHeight = screenHeight;
+        o.maxViewAspect = maxViewAspect;
         o.sceneDirs = {std::string(GRAMZEL_SOURCE_DIR) + "/scenes", std::string(GRAMZEL_SOURCE_DIR) + "/tests/scenes"};
         engine = std::make_unique<Engine>(o);
         renderer = std::make_unique<Renderer>(2);

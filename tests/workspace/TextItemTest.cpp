@@ -1,7 +1,9 @@
 // Text items: the box sized to the text, typing in place, font, colour and opacity, and what comes
 // back after the workspace is left and entered again.
 
+#include "platform/input/BoxCollider.h"
 #include "platform/render/LayoutRect.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
 #include "workspace/ItemsFixture.h"
 #include "workspace/ScaleAndRotate.h"
@@ -111,8 +113,36 @@ TEST_F(TextItems, TheKeyboardEditsAtTheCaretAndEnterEndsTheEdit) {
     EXPECT_EQ(t.text->text, ">Czeć<");
     shell->key(Key::Enter);
     EXPECT_FALSE(input->focused());
+    EXPECT_FALSE(t.isSelected()) << "Enter lets go of the text: its outline and handles go";
+    EXPECT_FALSE(t.scaleRotateButton->activeInHierarchy());
     shell->type("x");
     EXPECT_EQ(input->text, ">Czeć<");
+
+    // A tap on the text edits it again.
+    shell->tapWorld(t.transform().position().xy());
+    step();
+    EXPECT_TRUE(t.isSelected());
+    EXPECT_TRUE(input->focused());
+    shell->type("x");
+    EXPECT_EQ(input->text, ">Czeć<x");
+}
+
+TEST_F(TextItems, TheHandleShrinksATextBelowTheSizeItStartedAt) {
+    enterWorkspace();
+    TextItem& t = addText();
+    shell->type("Hi");
+    step();
+    const float start = t.node()->get<BoxCollider>()->bounds().size.y;
+    const Vec2 centre = t.transform().position().xy();
+    const Vec2 handle = t.scaleRotateButton->transform.position().xy();
+    // Grow it, then bring the handle in close to the centre.
+    shell->dragWorld(handle, centre + (handle - centre) * 1.6f, 8);
+    step();
+    ASSERT_GT(t.node()->get<BoxCollider>()->bounds().size.y, start);
+    const Vec2 grown = t.scaleRotateButton->transform.position().xy();
+    shell->dragWorld(grown, centre + (grown - centre) * 0.15f, 12);
+    step();
+    EXPECT_LT(t.node()->get<BoxCollider>()->bounds().size.y, start) << "back to its start and below";
 }
 
 TEST_F(TextItems, FontsAreChosenByIdAndAnUnknownIdKeepsTheFont) {

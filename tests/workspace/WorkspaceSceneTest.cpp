@@ -16,6 +16,7 @@
 #include "workspace/TemplateChooser.h"
 #include "workspace/TextItem.h"
 #include "workspace/WorkspaceFixture.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace gz::test {
 namespace {
@@ -412,6 +413,123 @@ TEST_F(WorkspaceScene, DeleteRemovesTheSelectedStickerAndEscapeDeselectsBeforeLe
     EXPECT_EQ(store().activeScene, "CutOut") << "back from the workspace goes to the cut-out, whatever came before";
     // The way back wrote the text's record first.
     EXPECT_EQ(store().getTextItemData("TextItem1")->position, (Vec3{0.3f, 0.4f, -0.01f}));
+}
+
+TEST_F(WorkspaceScene, KeysNudgeScaleAndDuplicateTheSelectedStickerButNotWhileTyping) {
+    StickerItemRecord rec = addSticker("bow_00_0");
+    store().activeScene = "Eraser";
+    enterReady();
+    Node* sticker = item(rec->name);
+    sticker->get<StickerItem>()->setMouseDown();
+    step();
+    const Vec3 start = sticker->transform.localPosition();
+    const float startScale = sticker->transform.localScale().x;
+    shell->key(Key::Right);
+    shell->key(Key::Right);
+    shell->key(Key::Up);
+    EXPECT_NEAR(sticker->transform.localPosition().x - start.x, 0.1f, 1e-5f);
+    EXPECT_NEAR(sticker->transform.localPosition().y - start.y, 0.05f, 1e-5f);
+    shell->key(Key::Plus);
+    EXPECT_NEAR(sticker->transform.localScale().x, startScale * 1.1f, 1e-5f);
+    shell->key(Key::Minus);
+    shell->key(Key::Minus);
+    EXPECT_NEAR(sticker->transform.localScale().y, startScale / 1.1f, 1e-5f);
+
+    const size_t before = scene().find("Items")->getAllInChildren<StickerItem>().size();
+    shell->input().keyPress(Key::Control);
+    shell->key(Key::D);
+    shell->input().keyRelease(Key::Control);
+    step(2);
+    EXPECT_EQ(scene().find("Items")->getAllInChildren<StickerItem>().size(), before + 1) << "Ctrl+D duplicates";
+    shell->key(Key::D);
+    step(2);
+    EXPECT_EQ(scene().find("Items")->getAllInChildren<StickerItem>().size(), before + 1) << "D alone does nothing";
+
+    // With a text being typed into, the keys are the text's.
+    container().addTextItem();
+    step();
+    Node* text = container().selectedItem()->node();
+    const Vec3 textAt = text->transform.localPosition();
+    shell->key(Key::Left);
+    shell->key(Key::Plus);
+    EXPECT_EQ(text->transform.localPosition(), textAt);
+}
+
+TEST_F(WorkspaceScene, ANewTextFitsSixteenCharactersOnTheScanAndStandsClearOfThePreviousOne) {
+    enterReady();
+    const Bounds scan = scene().find("Template")->get<SpriteRenderer>()->bounds();
+    auto addText = [&]() -> TextItem& {
+        container().addTextItem();
+        step();
+        return *container().selectedItem()->node()->get<TextItem>();
+    };
+    TextItem& first = addText();
+    shell->type("Hello, baby 2026");
+    step();
+    const Bounds box = first.node()->get<BoxCollider>()->bounds();
+    EXPECT_LE(box.size.x, 0.8f * scan.size.x * 1.1f) << "the line and its padding stay within the scan";
+    EXPECT_GT(box.size.x, 0.6f * scan.size.x) << "not shrunk further than needed";
+    shell->key(Key::Enter);
+
+    TextItem& second = addText();
+    const float apart = std::abs(second.transform().position().y - first.transform().position().y);
+    EXPECT_GE(apart, box.size.y) << "the new text does not land on the previous one";
+    const Bounds secondBox = second.node()->get<BoxCollider>()->bounds();
+    EXPECT_GE(secondBox.min().y, scan.min().y);
+    EXPECT_LE(secondBox.max().y, scan.max().y);
+}
+
+// The Colour button shows the selected item's colour, not always the same orange: a text given
+// blue shows blue, a sticker given green shows green, and reselecting the text shows blue again.
+TEST_F(WorkspaceScene, TheColourButtonShowsTheSelectedItemsColour) {
+    StickerItemRecord rec = addSticker("cloud_00_1");  // a silhouette: it takes colour
+    enterReady();
+    auto button = [&](const char* menu) {
+        return node(std::string("ActionMenus/") + menu + "/Container/Color")->get<SpriteRenderer>()->sprite->picture();
+    };
+    auto swatch = [&](const char* id) {
+        return node(std::string("SubMenu/Color/Container/") + id)->get<SpriteRenderer>()->sprite->picture();
+    };
+    container().addTextItem();
+    step();
+    TextItem* text = container().selectedItem()->node()->get<TextItem>();
+    pick("Color", "color8");
+    EXPECT_EQ(button("TextMenu"), swatch("color8"));
+
+    item(rec->name)->get<StickerItem>()->setMouseDown();
+    step();
+    pick("Color", "color6");
+    EXPECT_EQ(button("StickerMenu"), swatch("color6"));
+
+    text->setMouseDown();
+    step();
+    EXPECT_EQ(button("TextMenu"), swatch("color8")) << "the text's own colour again";
+}
+
+// Resizing the window (here from a phone's shape to a landscape one and back) lays the screen out
+// again and loses nothing: the items stay where they were on the scan, the selection stays, and
+// the photo still sits on the template.
+TEST_F(WorkspaceScene, AWindowResizeKeepsTheCompositionAndTheSelection) {
+    maxViewAspect = kPhoneViewAspect;  // as the app runs: wide windows show a phone-shaped column
+    relaunch();
+    StickerItemRecord rec = addSticker("bow_00_0");
+    enterReady();
+    Node* sticker = item(rec->name);
+    sticker->get<StickerItem>()->setMouseDown();
+    shell->key(Key::Right);
+    step();
+    const Vec3 at = sticker->transform.position();
+    const Vec2 photoSize = photoNode()->get<SpriteRenderer>()->bounds().size.xy();
+    for (auto [w, h] : {std::pair{1280, 800}, std::pair{1920, 1080}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine->setScreenSize(w, h);
+        step(3);
+        EXPECT_EQ(sticker->transform.position(), at);
+        EXPECT_EQ(container().selectedItem(), sticker->get<StickerItem>());
+        const Vec2 size = photoNode()->get<SpriteRenderer>()->bounds().size.xy();
+        EXPECT_NEAR(size.x, photoSize.x, 1e-3f);
+        EXPECT_NEAR(size.y, photoSize.y, 1e-3f);
+    }
 }
 
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {

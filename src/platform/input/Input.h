@@ -40,7 +40,12 @@ struct Touch {
 };
 
 // The brackets change a brush's size on the desktop.
-enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight, Other };
+// Shift and Control are held with others (Shift+Tab, Control+D); D, Plus and Minus are the
+// workspace's shortcuts.
+enum class Key {
+    Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight,
+    Shift, Control, D, Plus, Minus, Other
+};
 
 struct InputState {
     Vec2 pointer;             // primary pointer (mouse or first touch)

@@ -1,12 +1,14 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "platform/core/Redraw.h"
+#include "platform/render/BlendKernels.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/WorkerPool.h"
@@ -85,8 +87,36 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return currentRenderer; }
 
+void Renderer::fillSides(const Camera& camera, int viewX, int viewWidth) {
+    const uint32_t side = blend::pixelOf(blend::premultiply(camera.background));
+    for (int y = 0; y < frameHeight_; ++y) {
+        uint32_t* row = frame_.data() + static_cast<size_t>(y) * frameWidth_;
+        std::fill(row, row + viewX, side);
+        std::fill(row + viewX + viewWidth, row + frameWidth_, side);
+    }
+}
+
+// A light ring with a dark rim, so it shows on light and dark controls alike.
+void Renderer::drawRing(const Rect& viewPx, int viewX, int viewWidth) {
+    constexpr int kWidth = 3;
+    const int x0 = std::clamp(static_cast<int>(std::floor(viewPx.x)) - kWidth, 0, viewWidth - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(viewPx.xMax())) + kWidth, 0, viewWidth - 1);
+    // View pixels count from the bottom; frame rows from the top.
+    const int top = std::clamp(frameHeight_ - 1 - static_cast<int>(std::ceil(viewPx.yMax())) - kWidth, 0, frameHeight_ - 1);
+    const int bottom = std::clamp(frameHeight_ - 1 - static_cast<int>(std::floor(viewPx.y)) + kWidth, 0, frameHeight_ - 1);
+    for (int y = top; y <= bottom; ++y) {
+        uint32_t* row = frame_.data() + static_cast<size_t>(y) * frameWidth_ + viewX;
+        const int fromEdgeY = std::min(y - top, bottom - y);
+        for (int x = x0; x <= x1; ++x) {
+            const int fromEdge = std::min({fromEdgeY, x - x0, x1 - x});
+            if (fromEdge > kWidth) continue;
+            row[x] = fromEdge == 0 || fromEdge == kWidth ? 0xff1a1a1au : 0xffffd27au;
+        }
+    }
+}
+
 void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
-                          uint32_t layers, int firstRow, int rowCount) {
+                          uint32_t layers, int firstRow, int rowCount, int strideBytes) {
     std::vector<Item> items;
     size_t tree = 0;
     for (auto& r : engine.scene().roots()) gather(*r, layers, items, tree);
@@ -102,12 +132,15 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
                     &ops_, &compositor_->workers()};
     for (auto& it : items) it.drawable->collect(ctx);
     if (rowCount <= 0) firstRow = 0, rowCount = height;
-    compositor_->renderRows(frame, width, height, firstRow, rowCount, width * 4, camera.background, ops_, bands);
+    compositor_->renderRows(frame, width, height, firstRow, rowCount, strideBytes > 0 ? strideBytes : width * 4,
+                            camera.background, ops_, bands);
 }
 
 void Renderer::renderFrame(Engine& engine) {
     Camera* cam = Camera::main();
-    int w = engine.screenWidth(), h = engine.screenHeight();
+    // The frame is the whole screen; the view may be a centred column of it (Engine::screenWidth).
+    int w = engine.windowWidth(), h = engine.screenHeight();
+    const int viewX = engine.viewOffsetX(), viewW = engine.screenWidth();
     if (cam && cam->targetTexture) {
         cam->render();
         return;
@@ -130,7 +163,13 @@ void Renderer::renderFrame(Engine& engine) {
         drawnMarks_ = marks;
         drawnCamera_ = cam;
         drawnBands_ = bands;
-        renderView(engine, *cam, frame_.data(), w, h, cam->layerMask);
+        if (viewW == w) {
+            renderView(engine, *cam, frame_.data(), w, h, cam->layerMask);
+        } else {
+            fillSides(*cam, viewX, viewW);
+            renderView(engine, *cam, frame_.data() + viewX, viewW, h, cam->layerMask, 0, 0, w * 4);
+        }
+        if (engine.focusRing()) drawRing(*engine.focusRing(), viewX, viewW);
         ++framesDrawn_;
     }
     std::vector<Ref<Component>> comps;

@@ -21,11 +21,11 @@ public:
     // Renders the main camera into the screen frame (or its target), then its after-render hooks.
     void renderFrame(Engine& engine) override;
     // Renders `camera`'s view of the render layers in `layers` into a buffer of width x height
-    // (premultiplied ARGB32, rows from the top).
+    // (premultiplied ARGB32, rows from the top, `strideBytes` apart; 0: width * 4).
     // With `rowCount` > 0 only the rows [firstRow, firstRow + rowCount) of that frame are drawn, the
     // buffer holding just those.
     void renderView(Engine& engine, const Camera& camera, uint32_t* frame, int width, int height,
-                    uint32_t layers = ~0u, int firstRow = 0, int rowCount = 0);
+                    uint32_t layers = ~0u, int firstRow = 0, int rowCount = 0, int strideBytes = 0);
     // renderView into a frame of its own, read back as a new straight-alpha picture (see Camera::capture)
     // of the rows drawn.
     Ref<Picture> capture(Engine& engine, const Camera& camera, int width, int height, uint32_t layers,
@@ -50,6 +50,9 @@ public:
     const std::vector<DrawOp>& lastOps() const { return ops_; }
 
 private:
+    // The screen beside a view narrower than it, in the camera's background.
+    void fillSides(const Camera& camera, int viewX, int viewWidth);
+    void drawRing(const Rect& viewPx, int viewX, int viewWidth);
     std::unique_ptr<Compositor> compositor_;
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;

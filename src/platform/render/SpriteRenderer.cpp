@@ -12,6 +12,8 @@ void SpriteRenderer::describe(TypeInfo<SpriteRenderer>& t) {
         .property("color", &SpriteRenderer::getColor, &SpriteRenderer::setColor)
         .property("flipX", &SpriteRenderer::getFlipX, &SpriteRenderer::setFlipX)
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .field("clipBottom", &SpriteRenderer::clipBottom)
+        .field("clipTop", &SpriteRenderer::clipTop)
         .property("shader", &SpriteRenderer::getShaderField, &SpriteRenderer::setShaderField);
 }
 
@@ -62,6 +64,13 @@ void SpriteRenderer::collect(DrawContext& ctx) {
     op.wrap = pic->wrap;
     op.tint = color;
     op.blend = material_ ? material_->blend() : BlendMode::Over;
+    if (clipTop > clipBottom) {
+        const float top = ctx.worldToFrame.apply({0, clipTop}).y, bottom = ctx.worldToFrame.apply({0, clipBottom}).y;
+        const float y0 = std::clamp(std::min(top, bottom), 0.0f, static_cast<float>(ctx.frameHeight));
+        const float y1 = std::clamp(std::max(top, bottom), 0.0f, static_cast<float>(ctx.frameHeight));
+        if (y1 <= y0) return;
+        op.clip = {0, y0, static_cast<float>(ctx.frameWidth), y1 - y0};
+    }
     if (op.blend == BlendMode::Scan) {
         if (!scan_) scan_ = std::make_shared<scan::State>();
         if (scan::appendLayer(*scan_, op, *ctx.ops, ctx.workers)) return;

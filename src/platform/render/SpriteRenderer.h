@@ -23,6 +23,8 @@ public:
     redraw::Field<Ref<Sprite>, SpriteRenderer> sprite;
     redraw::Field<Color, SpriteRenderer> color = Color::white();
     redraw::Field<bool, SpriteRenderer> flipX = false;
+    // Draws only between these world heights (a band the width of the view); equal: no clip.
+    float clipBottom = 0, clipTop = 0;
 
     static void describe(TypeInfo<SpriteRenderer>& t);
 

@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/EngineAccess.h"
 #include "platform/core/Log.h"
@@ -27,6 +28,7 @@ Engine::Engine(EngineOptions options)
       pointer_(std::make_unique<PointerDispatch>(*this)) {
     previous_ = currentEngine;
     currentEngine = this;
+    setScreenSize(options_.screenWidth, options_.screenHeight);
 }
 
 Engine::~Engine() {
@@ -37,9 +39,22 @@ Engine::~Engine() {
 Engine* Engine::current() { return currentEngine; }
 
 void Engine::setScreenSize(int w, int h) {
+    if (std::max(1, w) == options_.screenWidth && std::max(1, h) == options_.screenHeight && viewWidth_ > 0) return;
     options_.screenWidth = std::max(1, w);
     options_.screenHeight = std::max(1, h);
+    viewWidth_ = options_.screenWidth;
+    const float widest = options_.maxViewAspect * static_cast<float>(options_.screenHeight);
+    if (options_.maxViewAspect > 0 && static_cast<float>(viewWidth_) > widest)
+        viewWidth_ = std::max(1, static_cast<int>(std::lround(widest)));
     redraw::mark();
+}
+
+// Input arrives in screen pixels; the scene measures from the view's left edge.
+static void toView(InputState& in, float offsetX) {
+    if (offsetX == 0) return;
+    in.pointer.x -= offsetX;
+    in.pinchCenter.x -= offsetX;
+    for (auto& t : in.touches) t.position.x -= offsetX;
 }
 
 Viewpoint* Engine::mainView() const {
@@ -91,9 +106,11 @@ void Engine::frame(const InputState& input, double wallDelta) {
     Engine* saved = currentEngine;
     currentEngine = this;
     input_ = input;
+    toView(input_, static_cast<float>(viewOffsetX()));
+    applyTap();
     // Input handlers may write drawing fields directly; a frame with input is drawn anew.
-    if (input.pointerDown || input.pointerUp || input.pointerHeld || input.motion != Vec2{} || !input.touches.empty() ||
-        !input.keysDown.empty() || !input.text.empty())
+    if (input_.pointerDown || input_.pointerUp || input_.pointerHeld || input_.motion != Vec2{} ||
+        !input_.touches.empty() || !input_.keysDown.empty() || !input_.text.empty())
         redraw::mark();
     double dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : wallDelta;
     deltaTime_ = static_cast<float>(dt);
@@ -112,6 +129,31 @@ void Engine::frame(const InputState& input, double wallDelta) {
     Resources::reclaimDestroyed();
     ++frameCount_;
     currentEngine = saved ? saved : this;
+}
+
+void Engine::tapAt(const Vec2& viewPx) {
+    tapAt_ = viewPx;
+    tapStage_ = 1;
+}
+
+void Engine::applyTap() {
+    if (tapStage_ == 0) return;
+    if (tapStage_ == 1 && (input_.pointerHeld || input_.pointerUp)) {
+        tapStage_ = 0;
+        return;
+    }
+    input_.pointer = tapAt_;
+    input_.pointerPresent = true;
+    input_.pointerDown = tapStage_ == 1;
+    input_.pointerHeld = tapStage_ == 1;
+    input_.pointerUp = tapStage_ == 2;
+    tapStage_ = tapStage_ == 1 ? 2 : 0;
+}
+
+void Engine::setFocusRing(const std::optional<Rect>& viewPx) {
+    if (focusRing_ == viewPx) return;
+    focusRing_ = viewPx;
+    redraw::mark();
 }
 
 void Engine::quit() {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,14 @@ struct EngineOptions {
     double fixedDeltaTime = 1.0 / 60.0;
     // Where scene files are found, in order.
     std::vector<std::string> sceneDirs;
+    // The widest the view may be, width / height: a wider screen (a landscape window) shows the view
+    // as a centred column of this shape, the camera's background filling the sides. 0: the view is
+    // the whole screen.
+    float maxViewAspect = 0;
 };
+
+// The app's scenes are laid out for phones held upright.
+inline constexpr float kPhoneViewAspect = 9.0f / 16.0f;
 
 class Engine {
 public:
@@ -81,8 +89,12 @@ public:
     // Frames per second the shell paces to (-1: the platform default).
     int targetFrameRate = -1;
 
-    int screenWidth() const { return options_.screenWidth; }
+    // The view's size in pixels: what scenes lay out to and what input positions are measured in.
+    int screenWidth() const { return viewWidth_; }
     int screenHeight() const { return options_.screenHeight; }
+    // The whole screen (the window), and where the view's column starts on it.
+    int windowWidth() const { return options_.screenWidth; }
+    int viewOffsetX() const { return (options_.screenWidth - viewWidth_) / 2; }
     void setScreenSize(int w, int h);
 
     // The first active main camera, or none.
@@ -93,6 +105,15 @@ public:
     RenderStage* renderStage = nullptr;
     // Work the shell runs between frames on the main thread (plugin results and the like).
     std::vector<std::function<void()>> betweenFrames;
+
+    // A press and release at this view position (pixels from the view's bottom-left) over the next two
+    // frames, exactly as a tap there would arrive: the keyboard presses a focused control this way.
+    // Dropped if the pointer is held when it is due.
+    void tapAt(const Vec2& viewPx);
+    // The keyboard focus ring, in view pixels: drawn over the screen frame only (never into a
+    // capture); none hides it.
+    void setFocusRing(const std::optional<Rect>& viewPx);
+    const std::optional<Rect>& focusRing() const { return focusRing_; }
 
     // Runs one frame with this input. `wallDelta` is used when the fixed step is 0.
     void frame(const InputState& input, double wallDelta = 0);
@@ -107,12 +128,17 @@ public:
 
 private:
     void runFrames();
+    void applyTap();
     EngineOptions options_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PointerDispatch> pointer_;
     Routines routines_;
     InputState input_;
+    int viewWidth_ = 0;
+    int tapStage_ = 0;  // 1: the press is due, 2: the release
+    Vec2 tapAt_;
+    std::optional<Rect> focusRing_;
     double time_ = 0;
     float deltaTime_ = 0;
     uint64_t frameCount_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/scene/Routines.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/Component.h"
 #include "platform/core/Redraw.h"
@@ -36,6 +37,12 @@ void Routines::stopAll(const Component* owner) {
 bool Routines::dead(const Item& i) {
     Component* c = i.owner.get();
     return !c || !c->node() || !c->node()->activeInHierarchy() || c->node()->deactivationCount() != i.deactivations;
+}
+
+double Routines::nextDue() const {
+    double earliest = std::numeric_limits<double>::infinity();
+    for (auto& i : items_) earliest = std::min(earliest, i.due);
+    return earliest;
 }
 
 void Routines::prune() {

@@ -24,6 +24,8 @@ public:
     void stop(Id id);
     void stopAll(const Component* owner);
     size_t count() const { return items_.size(); }
+    // When the earliest routine is due, in the engine's time; infinity when none waits.
+    double nextDue() const;
 
     // Engine: runs what is due at time `now`.
     void run(double now);

@@ -67,7 +67,8 @@ CameraFeed::CameraFeed(bool synthetic, int silentUpdates) : synthetic_(synthetic
             names_.push_back(d.name);
             devicePaths_.push_back(d.path);
         }
-        synthetic_ = names_.empty();
+        // No device means no camera: the synthetic pattern is only ever asked for, never a
+        // stand-in that could be "photographed" as if it were a picture.
     }
     if (synthetic_) names_ = {"Test camera 0", "Test camera 1"};
 }

@@ -47,7 +47,7 @@ struct Services {
     // Updates a synthetic camera stays without a frame after it starts (tests of late first frames).
     int syntheticSilentUpdates = 0;
 
-    // A new feed over the machine's cameras (or the synthetic ones when set or when there is none).
+    // A new feed over the machine's cameras (or the synthetic ones when set; none at all lists none).
     std::unique_ptr<CameraFeed> makeCameraFeed() const;
 
     static Services makeDesktop(const ServiceOptions& options);

@@ -29,14 +29,17 @@ bool copyToClipboard(const std::string& text) {
 
 }  // namespace
 
-void DesktopShare::shareFile(const std::string& path, const std::string& text) {
+bool DesktopShare::shareFile(const std::string& path, const std::string& text) {
     std::string folder = path.substr(0, path.find_last_of('/'));
     if (folder.empty()) folder = path.rfind('/', 0) == 0 ? "/" : ".";
     std::string line = "Shared " + printable(path);
     if (!text.empty()) line += " with the text \"" + printable(text) + "\"";
-    line += spawnDetached({"xdg-open", folder}) ? "; folder opened" : "; no file manager";
-    line += copyToClipboard(path) ? "; path copied to the clipboard" : "; no clipboard tool";
+    const bool opened = static_cast<bool>(spawnDetached({"xdg-open", folder}));
+    const bool copied = static_cast<bool>(copyToClipboard(path));
+    line += opened ? "; folder opened" : "; no file manager";
+    line += copied ? "; path copied to the clipboard" : "; no clipboard tool";
     Log::line(line);
+    return opened || copied;
 }
 
 }  // namespace gz

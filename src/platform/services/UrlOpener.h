@@ -31,9 +31,11 @@ protected:
 class RecordingUrlOpener : public UrlOpener {
 public:
     std::vector<std::string> opened;
+    bool fails = false;  // stands for a machine with nothing to open links with
 
 protected:
     bool launch(const std::string& url) override {
+        if (fails) return false;
         opened.push_back(url);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/render/Renderer.h"
@@ -21,6 +22,48 @@ constexpr int kDefaultFrameRate = 60;
 // A stall (the window being dragged, the machine sleeping) would otherwise reach the scene as one
 // giant step that throws animations and drags across the screen.
 constexpr double kMaxFrameDelta = 1.0 / 3.0;
+// An idle window still wakes this often: frame hooks that count time (a toast's life, a pending
+// file chooser) see it pass, at a cost too small to measure.
+constexpr double kIdleTick = 0.1;
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL's Wayland driver needs the compositor's socket, which lives in XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY is a full path.
+bool waylandReachable() {
+    if (!envSet("WAYLAND_DISPLAY")) return false;
+    if (std::getenv("WAYLAND_DISPLAY")[0] == '/') return true;
+    if (!envSet("XDG_RUNTIME_DIR")) return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(std::getenv("XDG_RUNTIME_DIR"), ec);
+}
+
+// Left to itself SDL may try a Wayland compositor that cannot be reached (no or a stale
+// XDG_RUNTIME_DIR) before the X server that is there; an explicit choice (SDL_VIDEODRIVER, or a hint
+// set earlier) is kept.
+void chooseVideoDriver() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (chosen && *chosen) return;
+    if (envSet("DISPLAY") && !waylandReachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+// Starts SDL's video, falling back to SDL's own choice when the driver picked above fails.
+bool startVideo(std::string* why) {
+    chooseVideoDriver();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    std::string first = SDL_GetError();
+    const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (hinted && std::string(hinted) == "x11" && !envSet("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        first += std::string("; with SDL's own choice of driver: ") + SDL_GetError();
+    }
+    if (why) *why = "cannot start SDL video: " + first;
+    return false;
+}
 
 std::optional<Key> mapKey(SDL_Keycode code) {
     switch (code) {
@@ -55,13 +98,29 @@ std::optional<Key> mapKey(SDL_Keycode code) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return Key::Back;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Control;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // the plus key unshifted on most layouts
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
         default:
             return std::nullopt;
     }
 }
 
 constexpr Key kAllKeys[] = {Key::Left, Key::Right,     Key::Up,  Key::Down, Key::Back,  Key::Enter,       Key::Backspace,
-                            Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight};
+                            Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight,
+                            Key::Shift, Key::Control, Key::D, Key::Plus, Key::Minus};
 
 }  // namespace
 
@@ -77,9 +136,12 @@ DesktopShell::DesktopShell(Engine& engine, Renderer& renderer, DesktopOptions op
 
 DesktopShell::~DesktopShell() { close(); }
 
-bool DesktopShell::displayAvailable() {
-    if (!hostHasDisplay()) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+bool DesktopShell::displayAvailable(std::string* why) {
+    if (!hostHasDisplay()) {
+        if (why) *why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (!startVideo(why)) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
@@ -98,7 +160,8 @@ bool DesktopShell::open(std::string* error) {
     // A desktop compositor keeps running under our window (SDL turns it off by default).
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+    std::string why;
+    if (!startVideo(&why)) return fail(why);
     videoStarted_ = true;
 
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
@@ -126,6 +189,7 @@ void DesktopShell::close() {
     sdlRenderer_ = nullptr;
     window_ = nullptr;
     textureWidth_ = textureHeight_ = 0;
+    presentDue_ = true;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
 }
@@ -140,7 +204,7 @@ void DesktopShell::syncScreenSize() {
     drawableHeight_ = dh;
     windowWidth_ = ww;
     windowHeight_ = wh;
-    if (dw != engine_.screenWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
+    if (dw != engine_.windowWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
 }
 
 Vec2 DesktopShell::windowToScreen(int x, int y) const {
@@ -242,12 +306,27 @@ void DesktopShell::handleFinger(const SDL_Event& e) {
 }
 
 void DesktopShell::handle(const SDL_Event& e) {
+    eventsArrived_ = true;
     switch (e.type) {
         case SDL_QUIT:
             closeRequested_ = true;
             break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The texture went with the lost context; the next present makes a new one.
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+            textureWidth_ = textureHeight_ = 0;
+            presentDue_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            presentDue_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize();
+            // What the window showed may be gone: it gets the last frame again.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                presentDue_ = true;
             // Keys released while another window had the focus never reach us.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 for (Key k : kAllKeys) input_.keyRelease(k);
@@ -316,6 +395,19 @@ void DesktopShell::present() {
             SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     }
     SDL_RenderPresent(sdlRenderer_);
+    presentedDrawn_ = renderer_.framesDrawn();
+    presentDue_ = false;
+    ++framesPresented_;
+}
+
+double DesktopShell::idleWait() const {
+    double untilRoutine = engine_.routines().nextDue() - engine_.time();
+    return std::clamp(untilRoutine, 0.0, kIdleTick);
+}
+
+void DesktopShell::waitForEvent(double seconds) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(seconds * 1000.0)))) handle(e);
 }
 
 bool DesktopShell::step() {
@@ -329,7 +421,13 @@ bool DesktopShell::step() {
     double delta = lastFrameSeconds_ < 0 ? frameInterval() : std::min(now - lastFrameSeconds_, kMaxFrameDelta);
     lastFrameSeconds_ = now;
     engine_.frame(input_.next(), delta);
-    present();
+    // Uploading and presenting a full frame costs more than drawing most: a reused frame stays as
+    // the window shows it.
+    const bool drawn = renderer_.framesDrawn() != presentedDrawn_;
+    const bool quiet = !drawn && !presentDue_ && !eventsArrived_;
+    if (drawn || presentDue_) present();
+    quietFrames_ = quiet ? quietFrames_ + 1 : 0;
+    eventsArrived_ = false;
     ++framesRun_;
     return !quitRequested();
 }

@@ -5,8 +5,10 @@
 // (see Input.h), losing the focus cancels the touches, Escape is the back key, closing the window quits, and
 // files dropped on the window are handed on (by default to the camera and gallery plugin).
 // Time runs on the wall clock. The loop around step() is the host's (DesktopShellHost.cpp): on the
-// desktop it paces frames to the target frame rate by sleeping; in the browser, the page's frame
-// callback drives it.
+// desktop it paces frames to the target frame rate by sleeping, and once nothing changes it sleeps
+// until the next event or due routine; in the browser, the page's frame callback drives it. Either
+// way a frame reaches the window only when the renderer drew a new one, or the window was exposed,
+// resized or lost its rendering context.
 
 #include <cstdint>
 #include <functional>
@@ -53,8 +55,19 @@ public:
     // end (window closed, quit requested, frame count reached).
     bool step();
 
-    // The host has a display (DISPLAY or WAYLAND_DISPLAY on the desktop) and SDL's video subsystem starts.
-    static bool displayAvailable();
+    // The host has a display (DISPLAY or WAYLAND_DISPLAY on the desktop, or a driver named in
+    // SDL_VIDEODRIVER) and SDL's video subsystem starts on it; `why` says what failed otherwise.
+    static bool displayAvailable(std::string* why = nullptr);
+    static bool hostHasDisplay();
+
+    // Frames handed to the window so far (a reused frame is not handed again).
+    int framesPresented() const { return framesPresented_; }
+    // Nothing arrived and nothing was drawn for the last frames: the host may sleep until an event
+    // comes, up to idleWait() seconds (the next routine, or a slow tick for the frame hooks' timers).
+    bool idle() const { return quietFrames_ >= kQuietFramesBeforeIdle; }
+    double idleWait() const;
+    // Blocks until an event arrives or `seconds` pass; the event is kept for the next step().
+    void waitForEvent(double seconds);
 
     // Receives each file dropped on the window; by default the plugin's pushDroppedFile.
     std::function<void(const std::string&)> onFileDropped;
@@ -78,7 +91,7 @@ private:
     bool quitRequested() const;
     double frameInterval() const;
     void close();
-    static bool hostHasDisplay();
+    static constexpr int kQuietFramesBeforeIdle = 2;
 
     Engine& engine_;
     Renderer& renderer_;
@@ -93,8 +106,14 @@ private:
     bool videoStarted_ = false;
     bool closeRequested_ = false;
     int framesRun_ = 0;
-    double lastFrameSeconds_ = -1;
-    bool framesGoOn_ = false;  // steady clock time of the last frame, -1 before the first
+    double lastFrameSeconds_ = -1;  // steady clock time of the last frame, -1 before the first
+    bool framesGoOn_ = false;
+    // Presenting: what the window shows and whether it must be shown again whatever the renderer did.
+    uint64_t presentedDrawn_ = 0;
+    bool presentDue_ = true;
+    int framesPresented_ = 0;
+    bool eventsArrived_ = false;  // since the last frame
+    int quietFrames_ = 0;
     // SDL finger ids are device-wide 64-bit values; the engine gets small ids, the lowest free one.
     std::map<int64_t, int> fingerIds_;
 };

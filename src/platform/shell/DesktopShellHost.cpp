@@ -15,7 +15,10 @@ bool envSet(const char* name) {
 
 }  // namespace
 
-bool DesktopShell::hostHasDisplay() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+// A driver named in SDL_VIDEODRIVER (a framebuffer, an offscreen one) is a display the user chose.
+bool DesktopShell::hostHasDisplay() {
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER");
+}
 
 int DesktopShell::run() {
     using Clock = std::chrono::steady_clock;
@@ -25,6 +28,11 @@ int DesktopShell::run() {
     lastFrameSeconds_ = -1;
     Clock::time_point due = Clock::now();
     while (step()) {
+        if (idle()) {
+            waitForEvent(idleWait());
+            due = Clock::now();
+            continue;
+        }
         // The rate is read every frame because a scene may change it. A late frame moves the schedule
         // on rather than being made up by a burst of frames.
         due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameInterval()));

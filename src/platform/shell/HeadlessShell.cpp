@@ -84,8 +84,10 @@ void HeadlessShell::type(const std::string& utf8) {
 }
 
 Vec2 HeadlessShell::worldToScreen(const Vec2& world) const {
+    // The camera measures from the view's edge; the screen may be wider than the view.
     Viewpoint* v = engine_.mainView();
-    return v ? v->worldToScreen(Vec3{world, 0}) : world;
+    Vec2 s = v ? v->worldToScreen(Vec3{world, 0}) : world;
+    return {s.x + static_cast<float>(engine_.viewOffsetX()), s.y};
 }
 
 Ref<Picture> HeadlessShell::grabFrame() {
@@ -128,7 +130,9 @@ static bool keyByName(const std::string& n, Key& k) {
         {"left", Key::Left},     {"right", Key::Right},         {"up", Key::Up},         {"down", Key::Down},
         {"back", Key::Back},     {"escape", Key::Back},         {"enter", Key::Enter},   {"backspace", Key::Backspace},
         {"delete", Key::Delete}, {"tab", Key::Tab},             {"home", Key::Home},     {"end", Key::End},
-        {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight}};
+        {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight},
+        {"shift", Key::Shift},   {"ctrl", Key::Control},        {"d", Key::D},           {"plus", Key::Plus},
+        {"minus", Key::Minus}};
     for (auto& [name, key] : names)
         if (n == name) {
             k = key;
@@ -252,10 +256,23 @@ bool HeadlessShell::runScriptText(const std::string& text, const std::string& la
             if (!numbers(3, v)) return fail("usage: wheel NOTCHES X Y (positive: zoom in)");
             input_.pinch(v[0] * kPinchPixelsPerWheelNotch, {v[1], v[2]});
         } else if (cmd == "key") {
+            // Keys held together are joined by '+': shift+tab, ctrl+d.
             std::string name;
-            Key k;
-            if (!(in >> name) || !keyByName(name, k)) return fail("usage: key NAME (left right up down back enter backspace ...)");
-            key(k);
+            std::vector<Key> keys;
+            const char* usage = "usage: key NAME[+NAME] (left right up down back enter backspace ...)";
+            if (!(in >> name)) return fail(usage);
+            for (size_t start = 0; start <= name.size();) {
+                size_t plus = name.find('+', start);
+                if (plus == std::string::npos) plus = name.size();
+                Key k;
+                if (!keyByName(name.substr(start, plus - start), k)) return fail(usage);
+                keys.push_back(k);
+                start = plus + 1;
+            }
+            for (Key k : keys) input_.keyPress(k);
+            step();
+            for (Key k : keys) input_.keyRelease(k);
+            step();
         } else if (cmd == "type") {
             std::string rest;
             std::getline(in, rest);

@@ -102,14 +102,15 @@ std::string baseName(const std::string& path) { return path.substr(path.find_las
 
 class BrowserShare : public Share {
 public:
-    void shareFile(const std::string& path, const std::string& text) override {
+    bool shareFile(const std::string& path, const std::string& text) override {
         std::string name = baseName(path);
         if (gzShareFile(path.c_str(), name.c_str(), text.c_str())) {
             Log::line("Shared " + printable(path) + " through the browser");
-            return;
+            return true;
         }
         gzDownload(path.c_str(), name.c_str());
         Log::line("Shared " + printable(path) + " as a download (the browser shares no files)");
+        return true;
     }
 };
 
