@@ -4,18 +4,22 @@
 // frame that owns the photo clamps it afterwards in the same frame and re-anchors a running drag
 // through resetTouch(), so the finger continues from the clamped place.
 //
-// A pinch multiplies the scale by (1 + change of finger distance in pixels / 100) per step, about
-// the node's own centre; on the desktop a wheel notch or a trackpad pinch counts as such a step. The slider zooms relative to the scale the node had at its first use;
-// pinch changes in between are overwritten by the next slider move.
+// A two-finger pinch multiplies the scale by the ratio of the fingers' distances from frame to frame
+// and keeps the photo's point between the fingers under them (so it also pans with them); it moves
+// `zoomSlider` along, when there is one. On the desktop a wheel notch or a trackpad pinch is a step
+// of (1 + change of finger distance in pixels / 100) about the node's own centre. The slider zooms
+// relative to the scale the node had at its first use (the first pinch counts as a use).
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/input/TwoFingers.h"
 #include "platform/reflect/Events.h"
 
 namespace gz {
 
 template <class T>
 class TypeInfo;
+class VelSlider;
 
 class Drag : public Component {
 public:
@@ -31,6 +35,7 @@ public:
     bool sliderUse = false;
     Vec2 startScale;
     float maxSizeMultiplier = 5;
+    Ref<VelSlider> zoomSlider;  // follows a touch pinch
 
     static void describe(TypeInfo<Drag>& t);
 
@@ -49,12 +54,15 @@ private:
     bool guarded() const;
     void anchor();
     void touchPinch();
+    void pinchAbout(const TwoFingerStep& step);
     // The desktop's mouse wheel and trackpad pinch, in the same unit as a change of finger distance.
     void wheelStep();
     void arrowKeys();
     // Grows the local x and y scale by `fraction` of itself; z stays.
     void growScale(float fraction);
     Vec3 pointerWorld() const;
+
+    TwoFingers fingers;
 };
 
 }  // namespace gz
