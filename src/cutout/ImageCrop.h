@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "cutout/StrokeGuard.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/Events.h"
 #include "platform/render/SpriteRenderer.h"
@@ -33,9 +34,11 @@ public:
     static void describe(TypeInfo<ImageCrop>& t);
 
     void getDataFromSprite();
-    // One dab at the pointer while the primary button or first touch is held.
-    void setMouseDown() { dabAtPointer(); }
-    void setMouseDrag() { dabAtPointer(); }
+    // One dab at the pointer while the primary button or first touch is held. Two fingers zoom the
+    // view instead: a press that gains a second finger paints no more, and when that happens within
+    // its first frames (fingers of one pinch seldom land together) what it painted is taken back.
+    void setMouseDown();
+    void setMouseDrag();
     void ChangeValueOpacity(float value) { opacity = value; }
     // From a size slider: whole picture pixels, at least 2 so a dab always covers a pixel.
     void ChangeValueDiameter(float value);
@@ -49,6 +52,9 @@ public:
 
 private:
     void dabAtPointer();
+
+    cutout::StrokeGuard strokeGuard;
+    std::vector<Color> strokeStart;  // the pixels before a touch press, while it may be taken back
 };
 
 }  // namespace gz

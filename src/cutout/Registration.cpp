@@ -11,6 +11,7 @@
 #include "cutout/ShadowCrop.h"
 #include "cutout/SpecialFilters.h"
 #include "cutout/SplitAndMaskedImage.h"
+#include "cutout/TwoFingerZoom.h"
 #include "cutout/UsgImageItemDirector.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -30,6 +31,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<BrushCursor, Component>("BrushCursor");
     r.add<BrushSizeKeys, Component>("BrushSizeKeys");
     r.add<Checkerboard, Component>("Checkerboard");
+    r.add<TwoFingerZoom, Component>("TwoFingerZoom");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");

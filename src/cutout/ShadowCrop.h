@@ -8,6 +8,7 @@
 // shrinks by the ratio of the photo's area to 450000 pixels. Confirming merges photo and mask into
 // the store's usgImageTexture and keeps the mask in shadowMaskPixels for the next visit.
 
+#include "cutout/StrokeGuard.h"
 #include "export/CatchImageFromScreenAndShare.h"
 #include "platform/core/Component.h"
 #include "platform/input/BoxCollider.h"
@@ -62,7 +63,9 @@ public:
     // Photo colour with alpha 1 - 2 x the mask value sampled for each photo pixel.
     static Ref<Picture> merge(const Picture& photo, const Picture& mask);
 
-    // The relay's handlers on the mask node.
+    // The relay's handlers on the mask node. Two fingers zoom the view instead of painting (see
+    // StrokeGuard): pressBegan starts the guard, pressHandler asks it.
+    void pressBegan();
     void pressHandler();
     void releaseHandler() { firstTouch = true; }
     void directDragHandler();
@@ -74,6 +77,12 @@ private:
     Ref<Picture> mergedPicture() const;
     // The export screens' sticker writer saves the merged picture as a PNG in the sticker album.
     void handToStickerExporter(const Ref<Picture>& merged);
+    // False while the press may not paint; takes the press's strokes back when the guard says so.
+    bool strokeMayPaint();
+
+    cutout::StrokeGuard strokeGuard;
+    bool strokeBegins = false;
+    std::vector<uint8_t> strokeStart;  // the mask before a touch press, while it may be taken back
 };
 
 }  // namespace gz
