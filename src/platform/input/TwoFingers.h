@@ -28,6 +28,9 @@ public:
     std::optional<TwoFingerStep> update(const std::vector<Touch>& touches);
     // Two fingers are down as of the last update.
     bool down() const { return down_; }
+    // Where the two fingers were at the last update (meaningful while down()).
+    Vec2 first() const { return first_; }
+    Vec2 second() const { return second_; }
 
 private:
     bool down_ = false;
