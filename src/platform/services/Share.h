@@ -12,6 +12,12 @@ class Share {
 public:
     virtual ~Share() = default;
     virtual void shareFile(const std::string& path, const std::string& text = {}) = 0;
+    // Shares an address with a text where the platform shares addresses (the page does); false
+    // where it does not, and the caller shares a picture instead.
+    virtual bool shareLink(const std::string& url, const std::string& text) {
+        (void)url, (void)text;
+        return false;
+    }
 };
 
 class DesktopShare : public Share {
@@ -26,7 +32,13 @@ public:
         std::string text;
     };
     std::vector<Call> calls;
+    std::vector<Call> links;   // the address in `path`
+    bool sharesLinks = false;  // as the page does
     void shareFile(const std::string& path, const std::string& text = {}) override { calls.push_back({path, text}); }
+    bool shareLink(const std::string& url, const std::string& text) override {
+        if (sharesLinks) links.push_back({url, text});
+        return sharesLinks;
+    }
 };
 
 }  // namespace gz
