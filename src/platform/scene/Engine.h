@@ -99,6 +99,8 @@ public:
     // Asks the app to quit: onQuit runs for every component, the shell stops after this frame.
     void quit();
     bool quitRequested() const { return quitRequested_; }
+    // A page cannot close its tab: it takes a quit back and the app goes on (onQuit has run).
+    void cancelQuit() { quitRequested_ = false; }
 
     // Engine internals.
     void queueStart(Component* c);

@@ -30,7 +30,7 @@ function(gramzel_web_targets)
     "--preload-file=${PAGE_ASSETS}@${GRAMZEL_ASSET_DIR}"
     "--preload-file=${PAGE_ASSETS}.links@/gramzel-asset-links.txt")
   set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js
-    ${PAGE_ASSETS}.links)
+    ${PAGE_ASSETS}.links ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js)
 
   # The fonts come in under several names; the page downloads each only once, and its pictures
   # quantised where that keeps their look.
@@ -47,12 +47,13 @@ function(gramzel_web_targets)
   add_dependencies(gramzel-page gramzel-page-assets)
   add_custom_command(TARGET gramzel-page POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DLOADER=${GRAMZEL_PAGE_DIR}/gramzel.js
-            -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
+            -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -DINDEX_TEMPLATE=${CMAKE_SOURCE_DIR}/web/index.html
+            -DINDEX_OUT=${GRAMZEL_PAGE_DIR}/index.html -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
     VERBATIM)
 
   # The page's own files: the HTML, the manifest, the service worker and the icons.
   file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
-  list(FILTER PAGE_FILES EXCLUDE REGEX ".*/sw\\.js$")
+  list(FILTER PAGE_FILES EXCLUDE REGEX ".*/(sw\\.js|index\\.html)$")
   add_custom_target(gramzel-web-files ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${GRAMZEL_PAGE_DIR}/
