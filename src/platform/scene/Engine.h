@@ -84,6 +84,10 @@ public:
     int screenWidth() const { return options_.screenWidth; }
     int screenHeight() const { return options_.screenHeight; }
     void setScreenSize(int w, int h);
+    // Screen pixels per point (a CSS pixel on the page, a window unit on the desktop): 3 on a phone
+    // that draws 1080 pixels across 360 points. Touch targets are sized in points.
+    float pixelsPerPoint() const { return pixelsPerPoint_; }
+    void setPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0 ? ratio : 1; }
 
     // The first active main camera, or none.
     Viewpoint* mainView() const;
@@ -119,6 +123,7 @@ private:
     float deltaTime_ = 0;
     uint64_t frameCount_ = 0;
     bool quitRequested_ = false;
+    float pixelsPerPoint_ = 1;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> frameHooks_;
     std::vector<Ref<Viewpoint>> views_;

@@ -141,6 +141,7 @@ void DesktopShell::syncScreenSize() {
     windowWidth_ = ww;
     windowHeight_ = wh;
     if (dw != engine_.screenWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
+    engine_.setPixelsPerPoint(static_cast<float>(dw) / static_cast<float>(ww));
 }
 
 Vec2 DesktopShell::windowToScreen(int x, int y) const {
