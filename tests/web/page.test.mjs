@@ -238,7 +238,6 @@ async function strokeThenPinch(p) {
 // composes, each committed at its end; each must show while composed and come out once.
 async function composeInTheField(p) {
   const field = () => p.page.evaluate(() => Module.gzPage.fieldText);
-  await p.until('the typed text in the field', () => true);
   const start = await field();
   assert.equal(start, 'Hello, baby!', 'the typed text is in the field');
   let want = start;
@@ -460,6 +459,7 @@ test('a cold first visit over fast 3G: time to the start screen and bytes, print
   // Bytes as they came over the (emulated) network, headers included.
   let firstVisitBytes = 0;
   p.cdp.on('Network.loadingFinished', e => { firstVisitBytes += e.encodedDataLength; });
+  // Counted at the start screen; what arrives later adds on (the figure below reads it again).
   const started = Date.now();
   let progressSeen = 0;
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
@@ -469,13 +469,18 @@ test('a cold first visit over fast 3G: time to the start screen and bytes, print
   progressSeen = await page.evaluate(() => (document.getElementById('loading') ? 1 : 0) + (typeof loading === 'object' ? 1 : 0));
   figures.fast3gStartScreenMs = startMs;
   figures.fast3gFirstVisitBytes = firstVisitBytes;
-  writeFigures();
   console.log(`fast 3G cold start: start screen usable after ${(startMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB`);
   assert.ok(progressSeen >= 1, 'the page had its loading screen');
+  // The rest comes in the background while the start screen is up.
+  await page.waitForFunction(() => Module.gzLaterReady === true, null, { timeout: 180000, polling: 500 });
+  figures.fast3gEverythingMs = Date.now() - started;
+  figures.fast3gEverythingBytes = firstVisitBytes;
+  console.log(`fast 3G cold start: everything in after ${(figures.fast3gEverythingMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB`);
+  writeFigures();
   await context.close();
 });
 
-test('the first visit over fast 3G is usable within 15 s and within 5 MB', { todo: 'the package is not split yet' }, () => {
+test('the first visit over fast 3G is usable within 15 s and within 5 MB', { todo: 'the start screen still needs 4.8 MB' }, () => {
   assert.ok(figures.fast3gStartScreenMs <= 15000, `${figures.fast3gStartScreenMs} ms`);
   assert.ok(figures.fast3gFirstVisitBytes <= 5e6, `${figures.fast3gFirstVisitBytes} bytes`);
 });

@@ -13,6 +13,7 @@
 #include "platform/core/Node.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/shell/DesktopShell.h"
 #include "platform/web/WebServices.h"
@@ -96,6 +97,9 @@ EM_JS(void, gzPageStart, (), {
 });
 
 EM_JS(void, gzPageArm, (), { Module.gzPage.arm(); });
+
+// The second package (what the first screens do not show) is in; the page says so (index.html).
+EM_JS(int, gzPageLaterReady, (), { return Module.gzLaterReady ? 1 : 0; });
 
 // The app asked to quit on its back key: a tab cannot close itself, so the page leaves as the
 // browser's back would (nothing happens where the tab has no earlier page) and the app goes on.
@@ -230,6 +234,18 @@ int DesktopShell::run() {
     useBrowserServices(Services::current());
     static PageLoop loop;
     loop.shell = this;
+    // The start screen and the main menu come with the first package; a screen past them waits for
+    // the second, saying so once.
+    engine_.scenes().mayLoad = [](const std::string& name) {
+        static bool told = false;
+        if (name == "Start" || name == "MainMenu" || gzPageLaterReady()) {
+            told = false;
+            return true;
+        }
+        if (!told) showPageToast("Chwileczkę…", "Just a moment…");
+        told = true;
+        return false;
+    };
     framesGoOn_ = true;
     emscripten_set_main_loop_arg(pageFrame, &loop, 0, 0);
     return 0;

@@ -6,7 +6,13 @@
 file(MD5 ${LOADER} id)
 string(REGEX REPLACE "\\.js$" ".wasm" wasm ${LOADER})
 file(MD5 ${wasm} wasm_id)
-string(SUBSTRING "${id}${wasm_id}" 0 16 GRAMZEL_BUILD_ID)
+string(REGEX REPLACE "\\.js$" "-later.js" later ${LOADER})
+set(later_id "")
+if(EXISTS ${later})
+  file(MD5 ${later} later_id)
+endif()
+string(MD5 GRAMZEL_BUILD_ID "${id}${wasm_id}${later_id}")
+string(SUBSTRING "${GRAMZEL_BUILD_ID}" 0 16 GRAMZEL_BUILD_ID)
 configure_file(${TEMPLATE} ${OUT} @ONLY)
 
 # The page's loading bar counts the bytes of the wasm and the package against their sizes, which

@@ -189,6 +189,8 @@ protected:
 
 }  // namespace
 
+void showPageToast(const char* polishText, const char* otherText) { toast(polishText, otherText); }
+
 extern "C" EMSCRIPTEN_KEEPALIVE void gzPickAnswer(double id, const char* path) {
     if (BrowserCameraAndGalleryPlugin::current)
         BrowserCameraAndGalleryPlugin::current->answer(static_cast<uint64_t>(id), path);
