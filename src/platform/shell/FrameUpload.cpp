@@ -5,6 +5,18 @@
 
 namespace gz {
 
+namespace {
+
+// Rows compared pixel by pixel in a loop the compiler widens: the C library's memcmp goes a byte
+// at a time in the page's build.
+bool sameRow(const uint32_t* a, const uint32_t* b, int n) {
+    uint32_t diff = 0;
+    for (int i = 0; i < n; ++i) diff |= a[i] ^ b[i];
+    return diff == 0;
+}
+
+}  // namespace
+
 PixelRect FrameUpload::changed(const uint32_t* frame, int w, int h) {
     if (w <= 0 || h <= 0) return {};
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -18,7 +30,7 @@ PixelRect FrameUpload::changed(const uint32_t* frame, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const uint32_t* now = frame + static_cast<size_t>(y) * w;
         uint32_t* was = last_.data() + static_cast<size_t>(y) * w;
-        if (std::memcmp(now, was, rowBytes) == 0) continue;
+        if (sameRow(now, was, w)) continue;
         if (top < 0) top = y;
         bottom = y;
         int a = 0, b = w - 1;
