@@ -480,7 +480,7 @@ test('a cold first visit over fast 3G: time to the start screen and bytes, print
   await context.close();
 });
 
-test('the first visit over fast 3G is usable within 15 s and within 5 MB', { todo: 'the start screen still needs 4.8 MB' }, () => {
+test('the first visit over fast 3G is usable within 15 s and within 5 MB', { todo: 'the start screen takes about 30 s: the program and the first package are still 4.8 MB' }, () => {
   assert.ok(figures.fast3gStartScreenMs <= 15000, `${figures.fast3gStartScreenMs} ms`);
   assert.ok(figures.fast3gFirstVisitBytes <= 5e6, `${figures.fast3gFirstVisitBytes} bytes`);
 });
