@@ -41,6 +41,27 @@ void ImageCrop::ChangeValueDiameter(float value) {
     diameter = d < 2 ? 2 : d;
 }
 
+void ImageCrop::setMouseDown() {
+    strokeStart.clear();
+    if (!strokeGuard.begin(engine().input().touches, engine().frameCount())) return;
+    if (strokeGuard.keepsPixels()) strokeStart = colors;
+    dabAtPointer(false);
+}
+
+void ImageCrop::setMouseDrag() {
+    switch (strokeGuard.during(engine().input().touches, engine().frameCount())) {
+        case cutout::StrokeGuard::Verdict::Paint: dabAtPointer(true); return;
+        case cutout::StrokeGuard::Verdict::Skip: return;
+        case cutout::StrokeGuard::Verdict::TakeBack: break;
+    }
+    if (strokeStart.size() == colors.size() && _image && _image->picture()) {
+        colors.swap(strokeStart);
+        _image->picture()->setPixels(colors);
+        _image->picture()->apply();
+    }
+    strokeStart.clear();
+}
+
 void ImageCrop::dabAtPointer(bool continuesStroke) {
     if (!continuesStroke) lastDab_.reset();
     if (!_spriteRenderer || !_image || !_image->picture()) return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "cutout/StrokeGuard.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/Events.h"
 #include "platform/render/SpriteRenderer.h"
@@ -35,9 +36,11 @@ public:
 
     void getDataFromSprite();
     // A dab at the pointer while the primary button or first touch is held; a drag fills the way
-    // from the stroke's last dab with dabs a fraction of the brush apart.
-    void setMouseDown() { dabAtPointer(false); }
-    void setMouseDrag() { dabAtPointer(true); }
+    // from the stroke's last dab with dabs a fraction of the brush apart. Two fingers zoom the
+    // view instead: a press that gains a second finger paints no more, and when that happens within
+    // its first frames (fingers of one pinch seldom land together) what it painted is taken back.
+    void setMouseDown();
+    void setMouseDrag();
     void ChangeValueOpacity(float value) { opacity = value; }
     // From a size slider: whole picture pixels, at least 2 so a dab always covers a pixel.
     void ChangeValueDiameter(float value);
@@ -52,6 +55,9 @@ public:
 private:
     void dabAtPointer(bool continuesStroke);
     std::optional<Vec2> lastDab_;  // picture pixels of the stroke's last dab
+
+    cutout::StrokeGuard strokeGuard;
+    std::vector<Color> strokeStart;  // the pixels before a touch press, while it may be taken back
 };
 
 }  // namespace gz

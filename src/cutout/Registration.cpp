@@ -13,6 +13,7 @@
 #include "cutout/ShadowCrop.h"
 #include "cutout/SpecialFilters.h"
 #include "cutout/SplitAndMaskedImage.h"
+#include "cutout/TwoFingerZoom.h"
 #include "cutout/UsgImageItemDirector.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -34,6 +35,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<Checkerboard, Component>("Checkerboard");
     r.add<AutoCutout, Component>("AutoCutout");
     r.add<FrameAroundSubject, Component>("FrameAroundSubject");
+    r.add<TwoFingerZoom, Component>("TwoFingerZoom");
     // --- blend filters ---
     SpecialFilters::registerEnums(r);
     r.add<SpecialFilters, Component>("SpecialFilters");

@@ -81,7 +81,7 @@ void ShadowCrop::onStart() {
     auto* relay = shadow->add<VelDelegateTouch>();
     Ref<ShadowCrop> self(this);
     relay->onMouseDownDelegate += [self] {
-        if (self) self->pressHandler();
+        if (self) self->pressBegan(), self->pressHandler();
     };
     relay->onMouseDragDelegate += [self] {
         if (self) self->pressHandler();
@@ -105,9 +105,40 @@ bool ShadowCrop::pointerWorld(Vec2& out) const {
     return true;
 }
 
+void ShadowCrop::pressBegan() {
+    strokeStart.clear();
+    strokeBegins = true;
+}
+
+bool ShadowCrop::strokeMayPaint() {
+    const Engine& e = engine();
+    if (strokeBegins) {
+        strokeBegins = false;
+        if (!strokeGuard.begin(e.input().touches, e.frameCount())) return false;
+        if (strokeGuard.keepsPixels() && transparent) strokeStart = transparent->raw();
+        return true;
+    }
+    switch (strokeGuard.during(e.input().touches, e.frameCount())) {
+        case cutout::StrokeGuard::Verdict::Paint: return true;
+        case cutout::StrokeGuard::Verdict::Skip: return false;
+        case cutout::StrokeGuard::Verdict::TakeBack: break;
+    }
+    if (transparent && strokeStart.size() == transparent->raw().size()) {
+        transparent->rawMutable().swap(strokeStart);
+        transparent->apply();
+    }
+    strokeStart.clear();
+    return false;
+}
+
 void ShadowCrop::pressHandler() {
     Vec2 p;
     if (!pointerWorld(p) || !brushSprite) return;
+    if (!strokeMayPaint()) {
+        // The cursor stays where the pinch found it; the finger left over moves it from there on.
+        firstTouch = true;
+        return;
+    }
     if (firstTouch) {
         previousMousePos = p;
         firstTouch = false;

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "cutout/StrokeGuard.h"
 #include "export/CatchImageFromScreenAndShare.h"
 #include "platform/core/Component.h"
 #include "platform/input/BoxCollider.h"
@@ -66,7 +67,9 @@ public:
     // Photo colour with alpha 1 - 2 x the mask value sampled for each photo pixel.
     static Ref<Picture> merge(const Picture& photo, const Picture& mask);
 
-    // The relay's handlers on the mask node.
+    // The relay's handlers on the mask node. Two fingers zoom the view instead of painting (see
+    // StrokeGuard): pressBegan starts the guard, pressHandler asks it.
+    void pressBegan();
     void pressHandler();
     void releaseHandler() { firstTouch = true; }
     void directDragHandler();
@@ -81,6 +84,13 @@ private:
     // Paints at mask pixel `at` and on the way there from the stroke's last dab.
     void strokeTo(const Vec2& at);
     std::optional<Vec2> lastDab_;  // mask pixels of the stroke's last dab
+
+    // False while the press may not paint; takes the press's strokes back when the guard says so.
+    bool strokeMayPaint();
+
+    cutout::StrokeGuard strokeGuard;
+    bool strokeBegins = false;
+    std::vector<uint8_t> strokeStart;  // the mask before a touch press, while it may be taken back
 };
 
 }  // namespace gz

@@ -13,11 +13,18 @@ void ShareText::describe(TypeInfo<ShareText>& t) {
     t.field("sendImage", &ShareText::sendImage)
         .field("androidText", &ShareText::androidText)
         .field("failedToast", &ShareText::failedToast)
+        .field("url", &ShareText::url)
         .method("share", &ShareText::share)
         .method("ShareScreenshotWithText", &ShareText::ShareScreenshotWithText);
 }
 
-void ShareText::share() { ShareScreenshotWithText(androidText); }
+void ShareText::share() {
+    if (!url.empty() && Services::current().share->shareLink(url, androidText)) {
+        Log::line("Shared the address " + url);
+        return;
+    }
+    ShareScreenshotWithText(androidText);
+}
 
 void ShareText::ShareScreenshotWithText(std::string text) {
     const Files& files = *Services::current().files;

@@ -1,7 +1,8 @@
 #pragma once
 // Shares a picture of the scene with a text: writes the picture as "/share.png" into the persistent
 // data directory and, once the file is there, hands both to the share path. The file is checked
-// every 0.05 s; after 10 s without it the share is given up with a log line.
+// every 0.05 s; after 10 s without it the share is given up with a log line. With `url` set, a
+// platform that shares addresses gets the address and the text instead.
 
 #include <string>
 
@@ -24,6 +25,7 @@ public:
     Ref<Picture> sendImage;
     std::string androidText;
     Ref<Toast> failedToast;  // where nothing on the machine can take the share
+    std::string url;  // shared instead of the picture where the platform shares addresses
 
     static void describe(TypeInfo<ShareText>& t);
 

@@ -97,25 +97,33 @@ void Drag::syncSlider() {
 }
 
 void Drag::touchPinch() {
-    for (const Touch& t : engine().input().touches) {
-        const bool first = t.fingerId == 0, second = t.fingerId == 1;
-        if (t.phase == TouchPhase::Began && first) {
-            firstTouchPos = t.position;
-        } else if (t.phase == TouchPhase::Began && second) {
-            currentDist = oldDist = distance(firstTouchPos, t.position);
-            inScale = true;
-        } else if (t.phase == TouchPhase::Moved && first) {
-            firstTouchPos = t.position;
-        } else if (t.phase == TouchPhase::Moved && second) {
-            currentDist = distance(firstTouchPos, t.position);
-            deltaDist = currentDist - oldDist;
-            oldDist = currentDist;
-            growScale(deltaDist / 100);
-            afterScale.invoke();
-        } else if (t.phase == TouchPhase::Ended && second) {
-            inScale = false;
-        }
-    }
+    const std::vector<Touch>& touches = engine().input().touches;
+    const bool wasPinching = inScale;
+    const std::optional<TwoFingerStep> step = fingers.update(touches);
+    inScale = fingers.down();
+    for (const Touch& t : touches)
+        if (t.fingerId == 0 && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) firstTouchPos = t.position;
+    // The finger that stays continues the drag from where the pinch left the photo.
+    if (wasPinching && !inScale && engine().input().pointerHeld) anchor();
+    if (step) pinchAbout(*step);
+}
+
+void Drag::pinchAbout(const TwoFingerStep& step) {
+    Viewpoint* view = engine().mainView();
+    if (!view || step.ratio <= 0) return;
+    const Vec3 s = transform().localScale();
+    takeStartScale();
+    const Vec2 before = view->screenToWorld(step.previousCenter).xy();
+    const Vec2 now = view->screenToWorld(step.center).xy();
+    const Vec3 p = transform().position();
+    const Vec2 moved = now + (Vec2{p.x, p.y} - before) * step.ratio;
+    transform().setLocalScale({s.x * step.ratio, s.y * step.ratio, s.z});
+    transform().setPosition({moved.x, moved.y, p.z});
+    // The slider's value delivers setScaleBySlider, which gives back this very scale inside its range
+    // and holds the pinch at the range's ends.
+    if (zoomSlider && startScale.x != 0 && maxSizeMultiplier > 0)
+        zoomSlider->setPercent((s.x * step.ratio / startScale.x - 1) / maxSizeMultiplier);
+    afterScale.invoke();
 }
 
 void Drag::wheelStep() {

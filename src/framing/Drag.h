@@ -4,15 +4,17 @@
 // frame that owns the photo clamps it afterwards in the same frame and re-anchors a running drag
 // through resetTouch(), so the finger continues from the clamped place.
 //
-// A pinch multiplies the scale by (1 + change of finger distance in pixels / 100) per step, about
-// the node's own centre; on the desktop a wheel notch or a trackpad pinch counts as such a step.
-// Pinch, wheel, keys and slider are one zoom: the scale the node had when the zoom was first used
-// is the slider's left end (the smallest scale reached since, if the frame let the photo shrink
-// further), and every other zoom moves `zoomSlider` to match, so the next slider move continues
-// from where the others left the photo.
+// A two-finger pinch multiplies the scale by the ratio of the fingers' distances from frame to frame
+// and keeps the photo's point between the fingers under them (so it also pans with them). On the
+// desktop a wheel notch or a trackpad pinch is a step of (1 + change of finger distance in pixels /
+// 100) about the node's own centre. Pinch, wheel, keys and slider are one zoom: the scale the node
+// had when the zoom was first used is the slider's left end (the smallest scale reached since, if
+// the frame let the photo shrink further), and every other zoom moves `zoomSlider` to match, so the
+// next slider move continues from where the others left the photo.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/input/TwoFingers.h"
 #include "platform/reflect/Events.h"
 
 namespace gz {
@@ -54,6 +56,7 @@ private:
     bool guarded() const;
     void anchor();
     void touchPinch();
+    void pinchAbout(const TwoFingerStep& step);
     // The desktop's mouse wheel and trackpad pinch, in the same unit as a change of finger distance.
     void wheelStep();
     void arrowKeys();
@@ -64,6 +67,8 @@ private:
     // Moves the slider to the scale (and the slider's left end down to a smaller one).
     void syncSlider();
     Vec3 pointerWorld() const;
+
+    TwoFingers fingers;
 };
 
 }  // namespace gz

@@ -1,6 +1,8 @@
 #include "toolkit/VelDragg.h"
 
+#include "platform/input/TwoFingers.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Engine.h"
 #include "toolkit/VelMouseDelta.h"
 
 namespace gz {
@@ -77,6 +79,11 @@ void VelDragg::setOnMouseDown() {
 }
 
 void VelDragg::setOnMouseDrag() {
+    // Two fingers zoom or turn what is under them; the first finger alone does not drag it away.
+    if (twoFingersDown(engine().input().touches)) {
+        slidePower = {};
+        return;
+    }
     // Scenes give every dragged node a meter; one added after init is picked up here.
     if (!mouseDelta) mouseDelta = node()->get<VelMouseDelta>();
     if (!mouseDelta) return;

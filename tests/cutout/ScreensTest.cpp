@@ -198,4 +198,55 @@ TEST_F(Screens, TheMaskBrushScreenPaintsRubsAndConfirms) {
     EXPECT_EQ(scene().name, "Workspace");
 }
 
+// On both brush screens two fingers zoom and pan the picture instead of painting, also when the
+// second finger lands a few frames after the first; a finger that painted for a while before a second
+// one joined keeps its stroke.
+TEST_F(Screens, TwoFingersZoomAndPanTheBrushScreensWithoutPainting) {
+    struct Case {
+        const char* scene;
+        const char* zoomed;  // the node that zooms
+        int secondFingerAfter;  // frames the first finger is down alone (it paints while held)
+        bool painted;
+    };
+    const std::vector<Case> cases = {
+        {"Eraser", "Work", 0, false},     {"Eraser", "Work", 4, false},     {"Eraser", "Work", 30, true},
+        {"MaskBrush", "MaskBrush", 0, false}, {"MaskBrush", "MaskBrush", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scene << ", second finger after " << c.secondFingerAfter << " frames");
+        store().setBasePixels(tracer(200, 200));
+        store().setShadowMaskPixels(Ref<Picture>());
+        open(c.scene);
+        shell->tapWorld({9, 9});  // closes a hint
+        step();
+        const bool eraser = std::string(c.scene) == "Eraser";
+        auto pixels = [&] {
+            return eraser ? alphas(*store().getBasePixels()) : alphas(*node("MaskBrush")->get<ShadowCrop>()->transparent);
+        };
+        const auto before = pixels();
+        Node* view = node(c.zoomed);
+        const float startScale = view->transform.localScale().x;
+
+        const Vec2 mid = shell->worldToScreen(view->transform.position().xy());
+        shell->input().touchBegin(0, mid - Vec2{60, 0});
+        step();
+        if (c.secondFingerAfter > 0) step(c.secondFingerAfter);
+        shell->input().touchBegin(1, mid + Vec2{60, 0});
+        step();
+        for (int i = 1; i <= 10; ++i) {
+            shell->input().touchMove(0, mid - Vec2{60.0f + 6 * i, -3.0f * i});
+            shell->input().touchMove(1, mid + Vec2{60.0f + 6 * i, 3.0f * i});
+            step();
+        }
+        shell->input().touchEnd(1, mid), shell->input().touchEnd(0, mid);
+        step(2);
+        EXPECT_NEAR(view->transform.localScale().x / startScale, 2, 1e-3f) << "spread from 120 to 240 pixels";
+        const Vec2 middle = shell->worldToScreen(view->transform.position().xy());
+        EXPECT_NEAR(middle.x, mid.x, 0.05f);
+        EXPECT_NEAR(middle.y, mid.y + 30, 0.05f) << "the point between the fingers stays under them as they rise";
+        if (c.painted) EXPECT_NE(pixels(), before);
+        else EXPECT_EQ(pixels(), before);
+    }
+}
+
 }  // namespace gz::test

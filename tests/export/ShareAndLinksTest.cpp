@@ -42,6 +42,31 @@ TEST_F(ShareTextTest, WritesTheFileThenSharesItWithTheText) {
     }
 }
 
+TEST_F(ShareTextTest, WithAnAddressAPlatformThatSharesAddressesGetsItInsteadOfThePicture) {
+    sharer->url = "https://gramzel.app";
+    for (bool sharesLinks : {true, false}) {
+        SCOPED_TRACE(sharesLinks ? "shares addresses" : "shares files only");
+        RecordingShare& share = *Services::recordingShare();
+        share.calls.clear(), share.links.clear();
+        share.sharesLinks = sharesLinks;
+        std::filesystem::remove(sharePath());
+        sharer->share();
+        step();
+        if (sharesLinks) {
+            ASSERT_EQ(share.links.size(), 1u);
+            EXPECT_EQ(share.links[0].path, "https://gramzel.app");
+            EXPECT_EQ(share.links[0].text, "Try Gramzel!");
+            EXPECT_TRUE(share.calls.empty()) << "no picture along";
+            EXPECT_FALSE(std::filesystem::exists(sharePath()));
+        } else {
+            EXPECT_TRUE(share.links.empty());
+            ASSERT_EQ(share.calls.size(), 1u);
+            EXPECT_EQ(share.calls[0].path, sharePath());
+        }
+    }
+    Services::recordingShare()->sharesLinks = false;
+}
+
 TEST_F(ShareTextTest, SharingTwiceOverwritesTheSameFile) {
     sharer->share();
     step();

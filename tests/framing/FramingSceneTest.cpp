@@ -148,4 +148,28 @@ TEST_F(FramingSceneTest, TheZoomedPhotoStaysOffTheTitleAndTheControls) {
     EXPECT_NE(screenPixel({-2.5f, 3.7f}), titleBand) << "the photo fills the view under the title";
 }
 
+TEST_F(FramingSceneTest, APinchMovesTheZoomSliderAlongAndTheSliderTakesOverFromThere) {
+    open(tracerPicture(300, 200));
+    closeHints();
+    auto* slider = find("Zoom/Slider")->get<VelSlider>();
+    const float fitted = photo()->bounds().size.y;
+    const Vec2 c = shell->worldToScreen({0, 0.8f});
+    shell->input().touchBegin(0, c - Vec2{50, 0});
+    shell->input().touchBegin(1, c + Vec2{50, 0});
+    step();
+    for (int i = 1; i <= 4; ++i) {
+        shell->input().touchMove(0, c - Vec2{50.0f + 12.5f * i, 0});
+        shell->input().touchMove(1, c + Vec2{50.0f + 12.5f * i, 0});
+        step();
+    }
+    shell->input().touchEnd(0, c), shell->input().touchEnd(1, c);
+    step(2);
+    EXPECT_NEAR(photo()->bounds().size.y / fitted, 2, 1e-3f);
+    EXPECT_NEAR(slider->percent, 0.2f, 1e-3f) << "twice the first scale is a fifth of the way to six times";
+
+    slider->setPercent(0.4f);
+    step();
+    EXPECT_NEAR(photo()->bounds().size.y / fitted, 3, 1e-3f) << "the slider goes on from the pinch's zoom";
+}
+
 }  // namespace gz::test

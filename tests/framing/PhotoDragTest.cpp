@@ -30,6 +30,21 @@ protected:
         shell->input().touchMove(1, c - Vec2{100, 0} + Vec2{to, 0});
         step();
     }
+    // Two fingers `span` pixels apart, level, about `center` (screen pixels).
+    void fingersAt(const Vec2& center, float span) {
+        shell->input().touchBegin(0, center - Vec2{span / 2, 0});
+        shell->input().touchBegin(1, center + Vec2{span / 2, 0});
+        step();
+    }
+    void moveFingersTo(const Vec2& center, float span) {
+        shell->input().touchMove(0, center - Vec2{span / 2, 0});
+        shell->input().touchMove(1, center + Vec2{span / 2, 0});
+        step();
+    }
+    void liftFingers() {
+        shell->input().touchEnd(1, {}), shell->input().touchEnd(0, {});
+        step();
+    }
 
     SpriteRenderer* photo = nullptr;
     Drag* drag = nullptr;
@@ -43,18 +58,56 @@ TEST_F(PhotoDragTest, OneFingerMovesThePhotoRigidly) {
     EXPECT_EQ(photo->transform().position().z, 0) << "the depth stays";
 }
 
-TEST_F(PhotoDragTest, ASpreadFrom200To250PixelsMultipliesTheScaleBy1Point5WithOneAfterScale) {
-    fingersDown(200);
-    EXPECT_TRUE(drag->inScale);
-    spreadTo(250);
-    EXPECT_FLOAT_EQ(scaleX(), 1.5f);
-    EXPECT_FLOAT_EQ(photo->transform().localScale().y, 1.5f);
-    EXPECT_EQ(photo->transform().localScale().z, 1);
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(at(photo), (Vec2{0, 0})) << "the zoom pivots on the photo's centre and the press does not drag";
-    shell->input().touchEnd(1, screen({0, 0}));
+// The spread's ratio is the zoom, however many frames it takes and whatever the pixel density: the
+// seed's per-step rule gave more zoom for the same gesture the more frames and pixels it spread over.
+TEST_F(PhotoDragTest, APinchZoomsByTheRatioOfFingerDistancesWhateverTheFramesOrPixels) {
+    struct Case {
+        float from, to;
+        int frames;
+        float scale;
+    };
+    const std::vector<Case> cases = {
+        {100, 150, 1, 1.5f}, {100, 150, 10, 1.5f}, {300, 450, 10, 1.5f}, {240, 120, 6, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " px in " << c.frames << " frames");
+        photo->transform().setLocalScale({1, 1, 1});
+        photo->transform().setPosition({0, 0, 0});
+        steps = 0;
+        fingersAt(screen({0, 0}), c.from);
+        EXPECT_TRUE(drag->inScale);
+        for (int i = 1; i <= c.frames; ++i) moveFingersTo(screen({0, 0}), c.from + (c.to - c.from) * i / c.frames);
+        EXPECT_NEAR(scaleX(), c.scale, 1e-4f);
+        EXPECT_NEAR(photo->transform().localScale().y, c.scale, 1e-4f);
+        EXPECT_EQ(photo->transform().localScale().z, 1);
+        EXPECT_EQ(steps, c.frames) << "one afterScale per pinch step";
+        EXPECT_NEAR(at(photo).x, 0, 1e-4f) << "fingers spread about the centre leave it in place";
+        liftFingers();
+        EXPECT_FALSE(drag->inScale);
+    }
+}
+
+TEST_F(PhotoDragTest, ThePointBetweenTheFingersStaysUnderThemAsTheyZoomAndMove) {
+    // Off the photo's centre, so a zoom about the centre would move this point away.
+    const Vec2 grip{1, -0.5f};
+    fingersAt(screen(grip), 100);
+    const Vec2 gripOnPhoto = (grip - at(photo)) * (1 / scaleX());
+    const Vec2 there{-0.5f, 1};
+    for (int i = 1; i <= 8; ++i) moveFingersTo(screen(grip + (there - grip) * (i / 8.0f)), 100 + 25.0f * i);
+    EXPECT_NEAR(scaleX(), 3, 1e-3f);
+    const Vec2 now = at(photo) + gripOnPhoto * scaleX();
+    EXPECT_NEAR(now.x, there.x, 2e-3f);
+    EXPECT_NEAR(now.y, there.y, 2e-3f);
+
+    // Lifting one finger hands the drag to the other without a jump.
+    const Vec2 before = at(photo);
+    shell->input().touchEnd(1, screen(there) + Vec2{150, 0});
     step();
-    EXPECT_FALSE(drag->inScale);
+    const Vec2 held = screen(there) - Vec2{150, 0};
+    shell->input().touchMove(0, held + Vec2{0, 10});
+    step();
+    EXPECT_NEAR(at(photo).x, before.x, 1e-3f);
+    EXPECT_NEAR(at(photo).y, before.y + 10 / 96.0f, 1e-3f);
 }
 
 TEST_F(PhotoDragTest, TheSecondFingerAloneCannotDrag) {
@@ -121,9 +174,9 @@ TEST_F(PhotoDragTest, ArrowKeysAndTheWheelZoomWhileScaleIsOn) {
 TEST_F(PhotoDragTest, TheSliderZoomsFromTheScaleOfItsFirstUseAndOverridesPinches) {
     drag->setScaleBySlider(0.2f);
     EXPECT_FLOAT_EQ(scaleX(), 2);
-    fingersDown(200);
-    spreadTo(250);
-    EXPECT_FLOAT_EQ(scaleX(), 3);
+    fingersAt(screen({0, 0}), 200);
+    moveFingersTo(screen({0, 0}), 250);
+    EXPECT_FLOAT_EQ(scaleX(), 2.5f);
     drag->setScaleBySlider(0.2f);
     EXPECT_FLOAT_EQ(scaleX(), 2);
     drag->setScaleBySlider(0);

@@ -64,8 +64,12 @@ before(async () => {
   probe = probeRoads(work);
   server = await serve(join(build, 'page'), 0);
   // The browser's stand-in camera, granted without asking.
+  // The machine is offline: Chromium is kept from calling home. Its sandbox needs a user other
+  // than root.
+  const quiet = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+  const sandbox = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] });
+    args: [...quiet, ...sandbox, '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] });
 });
 after(async () => {
   await browser?.close();
@@ -110,6 +114,22 @@ class Page {
     await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await this.frames(1);
   }
+  // Fingers on the screen at app spots (pixels from the bottom-left), each { x, y, id }: a touch
+  // event of `type` with the fingers that are down after it.
+  fingers(type, points) {
+    return this.cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(f => ({ x: f.x / DPR, y: (H - f.y) / DPR, id: f.id })),
+    });
+  }
+  // The app's own step times (ms) of the last n frames, sorted.
+  async lastSteps(n) {
+    return (await this.page.evaluate(n => Module.gzPage.frameMs.slice(-n), n)).sort((a, b) => a - b);
+  }
+  // Runs `what` with the CPU slowed down `rate` times, as a mid-range phone is next to this machine.
+  async throttled(rate, what) {
+    await this.cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    try { return await what(); } finally { await this.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 }); }
+  }
   // The browser's back button: one step back in the tab's history.
   async back() {
     const h = await this.cdp.send('Page.getNavigationHistory');
@@ -148,13 +168,91 @@ async function walk(p, script, probed, beforeTap = () => {}) {
     else if (cmd === 'tap-node') {
       const spot = spots.shift();
       assert.equal(spot?.path, args[0], 'the probe logged the taps in script order');
-      beforeTap(args[0]);
+      await beforeTap(args[0]);
       await p.touch(spot.x, spot.y);
     } else throw new Error(`the page cannot run "${line}"`);
   }
 }
 
 function percentile(sorted, q) { return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]; }
+const figure = ms => ({ median: percentile(ms, 0.5), p99: percentile(ms, 0.99), frames: ms.length });
+
+// What the tests measure, written to figures.json and printed as they go.
+const figures = {};
+function writeFigures() {
+  writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2));
+  console.log('figures: ' + JSON.stringify(figures));
+}
+
+// The eraser's picture, in CSS pixels of the 360 x 640 screen: what a pinch must leave as it was.
+const ERASER_PICTURE = { x: 0, y: 60, width: 360, height: 400 };
+const sameShot = (a, b) => Buffer.compare(a, b) === 0;
+
+// On the eraser: a one-finger stroke across the picture with the CPU slowed down 4 times (its step
+// times are returned), which ends down on the buttons, where the brush ring hides; then a pinch
+// whose second finger lands two frames after the first, spreading and closing again, which zooms
+// the picture (the view goes back to its place once closed) and must leave it unerased.
+async function strokeThenPinch(p) {
+  const erasing = await p.throttled(4, async () => {
+    await p.fingers('touchStart', [{ x: 300, y: 1133, id: 1 }]);
+    for (let i = 1; i <= 60; ++i) {
+      const f = i / 60;
+      await p.fingers('touchMove', [f < 0.7 ? { x: 300 + 480 * f / 0.7, y: 1133, id: 1 } : { x: 780 - 240 * (f - 0.7) / 0.3, y: 1133 - 983 * (f - 0.7) / 0.3, id: 1 }]);
+      await p.frames(1);
+    }
+    await p.fingers('touchEnd', []);
+    return p.lastSteps(60);
+  });
+  await p.frames(3);
+  const before = await p.page.screenshot({ clip: ERASER_PICTURE, scale: 'css' });
+  // Up and down the picture; the first finger ends low, on the buttons, where the ring hides.
+  const a = y => ({ x: 540, y, id: 1 }), b = y => ({ x: 540, y, id: 2 });
+  await p.fingers('touchStart', [a(1033)]);
+  await p.frames(2);
+  await p.fingers('touchStart', [a(1033), b(1233)]);
+  await p.frames(1);
+  for (let i = 1; i <= 10; ++i) {
+    await p.fingers('touchMove', [a(1033 - 20 * i), b(1233 + 20 * i)]);
+    await p.frames(1);
+  }
+  await p.frames(2);
+  const zoomed = await p.page.screenshot({ clip: ERASER_PICTURE, scale: 'css' });
+  for (let i = 1; i <= 10; ++i) {
+    await p.fingers('touchMove', [a(833 - 68 * i), b(1433 - 124 * i)]);
+    await p.frames(1);
+  }
+  await p.fingers('touchEnd', []);
+  await p.frames(3);
+  const pageZoom = await p.page.evaluate(() => window.visualViewport ? window.visualViewport.scale : 1);
+  assert.equal(pageZoom, 1, 'the browser did not zoom the page itself');
+  const after = await p.page.screenshot({ clip: ERASER_PICTURE, scale: 'css' });
+  writeFileSync(join(out, 'page-eraser-pinch-before.png'), before);
+  writeFileSync(join(out, 'page-eraser-pinch-zoomed.png'), zoomed);
+  writeFileSync(join(out, 'page-eraser-pinch-after.png'), after);
+  assert.ok(!sameShot(before, zoomed), 'the pinch zooms the picture');
+  assert.ok(sameShot(before, after), 'the pinch erased nothing, and the view is back in its place');
+  return erasing;
+}
+
+// In the text field being edited: Polish words composed letter by letter, as a phone's keyboard
+// composes, each committed at its end; each must show while composed and come out once.
+async function composeInTheField(p) {
+  const field = () => p.page.evaluate(() => Module.gzPage.fieldText);
+  const start = await field();
+  assert.equal(start, 'Hello, baby!', 'the typed text is in the field');
+  let want = start;
+  for (const word of [' Cześć', ' bobas']) {
+    for (let i = 1; i <= word.length; ++i) {
+      await p.cdp.send('Input.imeSetComposition', { text: word.slice(0, i), selectionStart: i, selectionEnd: i });
+      await p.frames(1);
+    }
+    assert.equal(await field(), want + word, `"${word.trim()}" shows while it is composed`);
+    await p.cdp.send('Input.insertText', { text: word });
+    await p.frames(2);
+    want += word;
+    assert.equal(await field(), want, `"${word.trim()}" comes out once when committed`);
+  }
+}
 
 test('a phone goes from the start to a saved picture by touch; a reload keeps what it stored, offline too', async () => {
   const context = await browser.newContext({
@@ -165,9 +263,16 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   const size = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   assert.deepEqual(size, [W, H], 'the canvas has the viewport size times the pixel ratio');
 
-  let download;
-  await walk(p, road, probe.spots, node => {
-    if (node === 'Save') download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT });
+  let download, eraserVisits = 0, erasingMs = [];
+  await walk(p, road, probe.spots, async node => {
+    if (node === 'Choice/Eraser') ++eraserVisits;
+    // On the second visit to the eraser: a stroke with the CPU slowed down, then a pinch, which
+    // must zoom the picture and erase nothing of it.
+    if (node === 'Confirm' && p.scene() === 'Eraser' && eraserVisits === 2) erasingMs = await strokeThenPinch(p);
+    if (node === 'Save') {
+      await composeInTheField(p);
+      download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT });
+    }
   });
   const file = await download;
   const name = file.suggestedFilename();
@@ -179,25 +284,27 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   assert.ok(saved.colorType === 2 || saved.colorType === 0, `a PNG without alpha (colour type ${saved.colorType})`);
 
   // The workspace as the page measured its own steps: standing still, then with the photo dragged
-  // round by a finger, which changes every frame.
+  // round by a finger, which changes every frame, then the same with the CPU slowed down 4 times.
   const firstVisitBytes = server.sentBytes;
-  const lastSteps = async n => (await p.page.evaluate(n => Module.gzPage.frameMs.slice(-n), n)).sort((a, b) => a - b);
   await p.frames(120);
-  const still = await lastSteps(120);
-  const touchAt = (type, i) => p.cdp.send('Input.dispatchTouchEvent', {
-    type, touchPoints: type === 'touchEnd' ? [] : [{ x: 180 + 40 * Math.sin(i / 10), y: 300 + 40 * Math.cos(i / 10), id: 1 }],
-  });
-  await touchAt('touchStart', 0);
-  for (let i = 1; i <= 120; ++i) {
-    await touchAt('touchMove', i);
-    await p.frames(1);
-  }
-  await touchAt('touchEnd', 0);
-  const dragged = await lastSteps(120);
-  const figure = ms => ({ median: percentile(ms, 0.5), p99: percentile(ms, 0.99), frames: ms.length });
-  writeFileSync(join(out, 'figures.json'), JSON.stringify({
-    workspaceStillFrameMs: figure(still), workspaceDragFrameMs: figure(dragged), firstVisitBytes,
-  }, null, 2));
+  const still = await p.lastSteps(120);
+  const dragRound = async () => {
+    const at = i => [{ x: 540 + 120 * Math.sin(i / 10), y: 1020 + 120 * Math.cos(i / 10), id: 1 }];
+    await p.fingers('touchStart', at(0));
+    for (let i = 1; i <= 120; ++i) {
+      await p.fingers('touchMove', at(i));
+      await p.frames(1);
+    }
+    await p.fingers('touchEnd', []);
+    return p.lastSteps(120);
+  };
+  const dragged = await dragRound();
+  const draggedThrottled = await p.throttled(4, dragRound);
+  figures.workspaceStillFrameMs = figure(still);
+  figures.workspaceDragFrameMs = figure(dragged);
+  figures.workspaceDragFrameMsCpu4x = figure(draggedThrottled);
+  figures.eraserStrokeFrameMsCpu4x = figure(erasingMs);
+  figures.firstVisitBytes = firstVisitBytes;
 
   // What the visit stored reaches IndexedDB before the reload.
   await p.page.waitForFunction(() => !Module.gzPersist || !Module.gzPersist.running);
@@ -206,6 +313,15 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   await p.until('the app to start again', () => p.scenes.length > 0);
   await p.frames(75);
   assert.equal(p.scene(), 'MainMenu', 'a second visit goes straight to the main menu');
+
+  // Standing still, the page uploads nothing to the screen.
+  const uploadsBefore = await p.page.evaluate(() => Module.gzPage.uploads);
+  const stillFrom = Date.now();
+  await p.frames(120);
+  const stillUploads = (await p.page.evaluate(() => Module.gzPage.uploads)) - uploadsBefore;
+  figures.mainMenuStillUploadsPerSecond = stillUploads / ((Date.now() - stillFrom) / 1000);
+  console.log(`uploads per second standing still on the main menu: ${figures.mainMenuStillUploadsPerSecond}`);
+  assert.equal(stillUploads, 0, 'nothing is uploaded while nothing changes');
 
   // Installed: with the network gone the page still starts, from the service worker's cache.
   const before = server.sentBytes;
@@ -230,6 +346,27 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   await chosen;
   assert.ok(p.lines.some(l => l.includes('Image path: /tmp/picked-')), 'the chosen file reached the app');
 
+  // Framing in landscape, the photo dragged round with the CPU slowed down 4 times.
+  await p.page.setViewportSize({ width: H / DPR, height: W / DPR });
+  await p.frames(10);
+  figures.framingLandscapeDragFrameMsCpu4x = figure(await p.throttled(4, async () => {
+    // Landscape: the app's screen is H wide and W high.
+    const at = i => [{ x: 960 + 100 * Math.sin(i / 10), y: 540 + 100 * Math.cos(i / 10), id: 1 }];
+    const turned = { x: f => f.x / DPR, y: f => (W - f.y) / DPR };
+    const send = (type, points) => p.cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(f => ({ x: turned.x(f), y: turned.y(f), id: f.id })) });
+    await send('touchStart', at(0));
+    for (let i = 1; i <= 90; ++i) {
+      await send('touchMove', at(i));
+      await p.frames(1);
+    }
+    await send('touchEnd', []);
+    return p.lastSteps(90);
+  }));
+  await p.page.setViewportSize({ width: W / DPR, height: H / DPR });
+  await p.frames(10);
+  writeFigures();
+
   // The live camera view plays the browser's camera.
   await p.page.reload();
   p.scenes.length = 0;
@@ -244,4 +381,106 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   const turned = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   assert.deepEqual(turned, [H, W], 'the canvas follows a rotation');
   await context.close();
+});
+
+// A phone's back on the first screens: the welcome pop-up and the main menu quit on back in the
+// app, which a tab cannot do; the page leaves instead, as a web app's first screen does, and where
+// the tab has nothing before it, it stays. Either way the app keeps going, and the tab's history
+// holds one entry for the app's back at most, however many screens were passed.
+test('back on the welcome and the main menu never leaves a dead app; one history entry for back', async () => {
+  const context = await browser.newContext({
+    viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, locale: 'en-US',
+  });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const spot = name => probe.spots.find(s => s.path === name);
+  const tap = (p, name) => p.touch(spot(name).x, spot(name).y);
+
+  // Opened as the tab's first page (as from a link in another app): back has nowhere to go.
+  const page = await context.newPage();
+  const p = new Page(page, await context.newCDPSession(page));
+  await page.evaluate(u => { setTimeout(() => location.replace(u), 0); }, url);
+  await page.waitForURL(url);
+  await page.waitForLoadState('load');
+  await p.until('the app to start', () => p.scenes.length > 0);
+  await p.frames(75);
+  const entries = async () => (await p.cdp.send('Page.getNavigationHistory')).entries.length;
+  assert.equal(await entries(), 2, 'the page and the entry for the app\'s back');
+  const staysAfterBack = async what => {
+    await p.back();
+    await p.frames(20);
+    assert.equal(page.url(), url, `${what}: nothing before the app, so it stays`);
+  };
+  await staysAfterBack('back on the welcome');
+  await tap(p, 'Welcome1/Next');
+  await tap(p, 'Welcome2/Begin');
+  await p.until('the main menu after back on the welcome', () => p.scene() === 'MainMenu');
+  await staysAfterBack('back on the main menu');
+  await tap(p, 'NewProject');
+  await p.until('the picture source after back on the main menu', () => p.scene() === 'PictureSource');
+  assert.equal(await entries(), 2, 'the page and one entry for the app\'s back');
+  await p.back();
+  await p.until('the main menu, back from the picture source', () => p.scene() === 'MainMenu');
+  await tap(p, 'NewProject');
+  await p.until('the picture source again', () => p.scene() === 'PictureSource');
+  assert.equal(await entries(), 2, 'going back and forth adds no entries');
+
+  // Opened from another page: back on the main menu goes back to it, and forward brings the app
+  // back, working.
+  await page.goto('about:blank');
+  await page.goto(url);
+  p.scenes.length = 0;
+  await p.until('the app to start from another page', () => p.scenes.length > 0);
+  await p.frames(75);
+  assert.equal(p.scene(), 'MainMenu');
+  await p.back();
+  await page.waitForURL('about:blank');
+  // The browser may start the page afresh or bring it back as it was.
+  p.scenes.length = 0;
+  await page.goForward();
+  await p.frames(120);
+  if (p.scenes.length > 0) await p.until('the main menu after forward', () => p.scene() === 'MainMenu');
+  await p.frames(30);
+  await tap(p, 'NewProject');
+  await p.until('the picture source after coming back', () => p.scene() === 'PictureSource');
+  await context.close();
+});
+
+// A first visit over a phone network ("fast 3G": 180 kB/s down, 562 ms latency) from a cold cache.
+test('a cold first visit over fast 3G: time to the start screen and bytes, printed', async () => {
+  const context = await browser.newContext({
+    viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, locale: 'en-US',
+  });
+  const page = await context.newPage();
+  const p = new Page(page, await context.newCDPSession(page));
+  await p.cdp.send('Network.enable');
+  await p.cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 562, downloadThroughput: 180 * 1024, uploadThroughput: 84 * 1024,
+  });
+  // Bytes as they came over the (emulated) network, headers included.
+  let firstVisitBytes = 0;
+  p.cdp.on('Network.loadingFinished', e => { firstVisitBytes += e.encodedDataLength; });
+  // Counted at the start screen; what arrives later adds on (the figure below reads it again).
+  const started = Date.now();
+  let progressSeen = 0;
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await p.until('the start screen over fast 3G', () => p.scenes.includes('Start'), 180000);
+  // The start screen's splash lasts a second before the welcome can be tapped.
+  const startMs = Date.now() - started + 1000;
+  progressSeen = await page.evaluate(() => (document.getElementById('loading') ? 1 : 0) + (typeof loading === 'object' ? 1 : 0));
+  figures.fast3gStartScreenMs = startMs;
+  figures.fast3gFirstVisitBytes = firstVisitBytes;
+  console.log(`fast 3G cold start: start screen usable after ${(startMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB`);
+  assert.ok(progressSeen >= 1, 'the page had its loading screen');
+  // The rest comes in the background while the start screen is up.
+  await page.waitForFunction(() => Module.gzLaterReady === true, null, { timeout: 180000, polling: 500 });
+  figures.fast3gEverythingMs = Date.now() - started;
+  figures.fast3gEverythingBytes = firstVisitBytes;
+  console.log(`fast 3G cold start: everything in after ${(figures.fast3gEverythingMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB`);
+  writeFigures();
+  await context.close();
+});
+
+test('the first visit over fast 3G is usable within 15 s and within 5 MB', { todo: 'the start screen takes about 30 s: the program and the first package are still 4.8 MB' }, () => {
+  assert.ok(figures.fast3gStartScreenMs <= 15000, `${figures.fast3gStartScreenMs} ms`);
+  assert.ok(figures.fast3gFirstVisitBytes <= 5e6, `${figures.fast3gFirstVisitBytes} bytes`);
 });

@@ -1,6 +1,8 @@
 // Stickers on the workspace: the colour rule and recolouring, opacity, flip, duplicate, removal,
 // and what comes back after the workspace is left and entered again.
 
+#include <cmath>
+
 #include "workspace/ItemsFixture.h"
 #include "workspace/ScaleAndRotateForSticker.h"
 
@@ -207,6 +209,62 @@ TEST_F(StickerItems, TheHandleScalesByAThirdOfTheFingerMoveAndStopsShrinkingBelo
     EXPECT_NEAR(drag("StickerItem1", {2, 0}, {1.7f, 0}).y, 0.8f, 1e-4f);
     EXPECT_EQ(drag("StickerItem2", {2, 0}, {1.7f, 0}), Vec3(1, 1, 1));
     EXPECT_NEAR(drag("StickerItem2", {2, 0}, {2.3f, 0}).x, 1.1f, 1e-4f);
+}
+
+// Two fingers on the selected sticker scale it by the spread's ratio, turn it with the line between
+// them and carry it with their midpoint; two fingers beside it leave it be.
+TEST_F(StickerItems, TwoFingersOnTheStickerScaleTurnAndCarryIt) {
+    struct Case {
+        const char* what;
+        Vec2 at;  // world point between the fingers
+        bool moves;
+    };
+    const std::vector<Case> cases = {{"on the sticker", {0.2f, 0.1f}, true}, {"beside it", {0, -3.5f}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        addStickerRecord("big_00_0", false, 200, 200);  // 2 x 2 units at scale 1
+        enterWorkspace();
+        Node* n = item("StickerItem1");
+        const float z = n->transform.localPosition().z;
+        n->transform.setLocalPosition({0, 0, z});
+        sticker("StickerItem1").setMouseDown();
+        step();
+
+        // 100 pixels apart and level, then 200 apart and turned by 30 degrees about a point
+        // 40 pixels to the right.
+        const Vec2 mid = shell->worldToScreen(c.at);
+        shell->input().touchBegin(0, mid - Vec2{50, 0});
+        shell->input().touchBegin(1, mid + Vec2{50, 0});
+        step();
+        const int frames = 6;
+        for (int k = 1; k <= frames; ++k) {
+            const float f = static_cast<float>(k) / frames, half = 50 + 50 * f, a = 30 * f / 57.29578f;
+            const Vec2 centre = mid + Vec2{40 * f, 0}, arm{half * std::cos(a), half * std::sin(a)};
+            shell->input().touchMove(0, centre - arm);
+            shell->input().touchMove(1, centre + arm);
+            step();
+        }
+        shell->input().touchEnd(1, {}), shell->input().touchEnd(0, {});
+        step();
+
+        const Vec3 scale = n->transform.localScale();
+        const Vec2 at = shell->worldToScreen(n->transform.localPosition().xy());
+        if (!c.moves) {
+            EXPECT_EQ(scale, Vec3(1, 1, 1));
+            EXPECT_NEAR(n->transform.localRotation().angleZ(), 0, 1e-3);
+            EXPECT_EQ(n->transform.localPosition(), Vec3(0, 0, z));
+            continue;
+        }
+        EXPECT_NEAR(scale.x, 2, 1e-3f);
+        EXPECT_NEAR(scale.y, 2, 1e-3f);
+        EXPECT_NEAR(n->transform.localRotation().angleZ(), 30, 1e-2);
+        // The sticker's centre sat (-0.2, -0.1) from the midpoint; now twice as far, turned by 30
+        // degrees, from the midpoint's new place.
+        const Vec2 offset = shell->worldToScreen({0, 0}) - mid, a{std::cos(30 / 57.29578f), std::sin(30 / 57.29578f)};
+        const Vec2 want = mid + Vec2{40, 0} + Vec2{offset.x * a.x - offset.y * a.y, offset.x * a.y + offset.y * a.x} * 2;
+        EXPECT_NEAR(at.x, want.x, 0.1f);
+        EXPECT_NEAR(at.y, want.y, 0.1f);
+    }
 }
 
 TEST_F(StickerItems, WithoutAStoreLinkNothingIsWritten) {

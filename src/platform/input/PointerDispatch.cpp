@@ -1,6 +1,7 @@
 #include "platform/input/PointerDispatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/input/BoxCollider.h"
 #include "platform/scene/Engine.h"
@@ -35,7 +36,38 @@ std::vector<BoxCollider*> PointerDispatch::queryAll(const Vec2& world) const {
 
 BoxCollider* PointerDispatch::query(const Vec2& world) const {
     auto all = queryAll(world);
-    return all.empty() ? nullptr : all.front();
+    BoxCollider* front = all.empty() ? nullptr : all.front();
+    Viewpoint* view = engine_.mainView();
+    if (!view) return front;
+    // The least target size in world units: the view maps x and y alike.
+    const float minSide = std::abs(view->screenToWorld({kMinTargetPoints * engine_.pixelsPerPoint(), 0}).x -
+                                   view->screenToWorld({0, 0}).x);
+    // A press right on a small target is that target's.
+    if (front) {
+        const Bounds b = front->bounds();
+        if (b.size.x < minSide || b.size.y < minSide) return front;
+    }
+    BoxCollider* best = nullptr;
+    float bestGap = 0, bestZ = 0;
+    engine_.scene().forEachNode(
+        [&](Node& n) {
+            for (auto& comp : n.components()) {
+                auto* c = dynamic_cast<BoxCollider*>(comp.get());
+                if (!c || c == front || !c->isActiveAndEnabled()) continue;
+                const Bounds b = c->bounds();
+                const Vec2 half{std::max(b.size.x, minSide) * 0.5f, std::max(b.size.y, minSide) * 0.5f};
+                if (b.size.x >= minSide && b.size.y >= minSide) continue;
+                const Vec2 d{std::abs(world.x - b.center.x), std::abs(world.y - b.center.y)};
+                if (d.x > half.x || d.y > half.y) continue;
+                const float z = c->worldZ();
+                if (front && z >= front->worldZ()) continue;
+                // How far the point is outside the collider's own box.
+                const float gap = std::hypot(std::max(0.0f, d.x - b.size.x * 0.5f), std::max(0.0f, d.y - b.size.y * 0.5f));
+                if (!best || gap < bestGap || (gap == bestGap && z < bestZ)) best = c, bestGap = gap, bestZ = z;
+            }
+        },
+        false);
+    return best ? best : front;
 }
 
 void PointerDispatch::send(BoxCollider* target, Hook hook) {

@@ -9,6 +9,10 @@
 //
 // Frontmost = the smallest world z among the active colliders containing the point; among equal z
 // the one later in tree order wins, as it is also drawn later (on top).
+//
+// A finger needs a target of about 44 points (CSS pixels) whatever is drawn: a collider narrower or
+// lower than that also takes presses within that size around its centre, where no collider in front
+// of it takes them; of several such, the one whose own box is nearest the point wins.
 
 #include <vector>
 
@@ -26,6 +30,8 @@ class Node;
 class PointerDispatch {
 public:
     explicit PointerDispatch(Engine& engine) : engine_(engine) {}
+
+    static constexpr float kMinTargetPoints = 44;
 
     BoxCollider* query(const Vec2& world) const;
     // All colliders containing the point, frontmost first.

@@ -96,6 +96,10 @@ public:
     int windowWidth() const { return options_.screenWidth; }
     int viewOffsetX() const { return (options_.screenWidth - viewWidth_) / 2; }
     void setScreenSize(int w, int h);
+    // Screen pixels per point (a CSS pixel on the page, a window unit on the desktop): 3 on a phone
+    // that draws 1080 pixels across 360 points. Touch targets are sized in points.
+    float pixelsPerPoint() const { return pixelsPerPoint_; }
+    void setPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0 ? ratio : 1; }
 
     // The first active main camera, or none.
     Viewpoint* mainView() const;
@@ -120,6 +124,8 @@ public:
     // Asks the app to quit: onQuit runs for every component, the shell stops after this frame.
     void quit();
     bool quitRequested() const { return quitRequested_; }
+    // A page cannot close its tab: it takes a quit back and the app goes on (onQuit has run).
+    void cancelQuit() { quitRequested_ = false; }
 
     // Engine internals.
     void queueStart(Component* c);
@@ -143,6 +149,7 @@ private:
     float deltaTime_ = 0;
     uint64_t frameCount_ = 0;
     bool quitRequested_ = false;
+    float pixelsPerPoint_ = 1;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> frameHooks_;
     std::vector<Ref<Viewpoint>> views_;

@@ -54,6 +54,7 @@ bool SceneManager::loadNow(const std::string& name) {
 
 void SceneManager::applyPending() {
     if (!pending_) return;
+    if (mayLoad && !mayLoad(*pending_)) return;
     std::string name = std::move(*pending_);
     pending_.reset();
     loadNow(name);

@@ -4,6 +4,7 @@
 // second request in the same frame replaces the first.
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     bool loadNow(const std::string& name);
     // Engine: performs the pending request, if any.
     void applyPending();
+    // Asked before a pending scene is loaded: false keeps the request waiting (the page holds a
+    // scene back until the files it shows have arrived). None: every load goes ahead.
+    std::function<bool(const std::string&)> mayLoad;
 
 private:
     Engine& engine_;

@@ -13,6 +13,12 @@ class Share {
 public:
     virtual ~Share() = default;
     virtual bool shareFile(const std::string& path, const std::string& text = {}) = 0;
+    // Shares an address with a text where the platform shares addresses (the page does); false
+    // where it does not, and the caller shares a picture instead.
+    virtual bool shareLink(const std::string& url, const std::string& text) {
+        (void)url, (void)text;
+        return false;
+    }
 };
 
 class DesktopShare : public Share {
@@ -27,10 +33,16 @@ public:
         std::string text;
     };
     std::vector<Call> calls;
-    bool fails = false;  // stands for a machine with nothing to share with
+    std::vector<Call> links;   // the address in `path`
+    bool fails = false;        // stands for a machine with nothing to share with
+    bool sharesLinks = false;  // as the page does
     bool shareFile(const std::string& path, const std::string& text = {}) override {
         calls.push_back({path, text});
         return !fails;
+    }
+    bool shareLink(const std::string& url, const std::string& text) override {
+        if (sharesLinks) links.push_back({url, text});
+        return sharesLinks;
     }
 };
 

@@ -205,6 +205,7 @@ void DesktopShell::syncScreenSize() {
     windowWidth_ = ww;
     windowHeight_ = wh;
     if (dw != engine_.windowWidth() || dh != engine_.screenHeight()) engine_.setScreenSize(dw, dh);
+    engine_.setPixelsPerPoint(static_cast<float>(dw) / static_cast<float>(ww));
 }
 
 Vec2 DesktopShell::windowToScreen(int x, int y) const {
@@ -378,11 +379,19 @@ void DesktopShell::handle(const SDL_Event& e) {
 }
 
 void DesktopShell::present() {
+    const bool drawn = renderer_.framesDrawn() != presentedDrawn_;
+#ifdef __EMSCRIPTEN__
+    // The canvas keeps what it shows: a page that draws nothing new costs nothing.
+    if (!drawn && texture_ && textureWidth_ == renderer_.frameWidth() && textureHeight_ == renderer_.frameHeight())
+        return;
+#endif
     SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
     SDL_RenderClear(sdlRenderer_);
     int fw = renderer_.frameWidth(), fh = renderer_.frameHeight();
     if (renderer_.hasFrame() && fw > 0 && fh > 0) {
+        bool textureMade = false;
         if (!texture_ || textureWidth_ != fw || textureHeight_ != fh) {
+            textureMade = true;
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
             textureWidth_ = texture_ ? fw : 0;
@@ -391,8 +400,17 @@ void DesktopShell::present() {
             if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         }
         // The frame is the size of the drawable except for the frame after a resize, which is stretched.
-        if (texture_ && SDL_UpdateTexture(texture_, nullptr, renderer_.frame().data(), fw * 4) == 0)
-            SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+        // Only the part that changed since the last upload goes to the texture.
+        if (texture_ && textureMade) upload_.reset();
+        const bool compare = texture_ && (drawn || textureMade);
+        const PixelRect dirty = compare ? upload_.changed(renderer_.frame().data(), fw, fh) : PixelRect{};
+        const SDL_Rect area{dirty.x, dirty.y, dirty.width, dirty.height};
+        const uint32_t* from = renderer_.frame().data() + static_cast<size_t>(dirty.y) * fw + dirty.x;
+        if (!dirty.empty() && SDL_UpdateTexture(texture_, &area, from, fw * 4) == 0) {
+            ++uploads_;
+            uploadedPixels_ += static_cast<uint64_t>(dirty.width) * static_cast<uint64_t>(dirty.height);
+        }
+        if (texture_) SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     }
     SDL_RenderPresent(sdlRenderer_);
     presentedDrawn_ = renderer_.framesDrawn();

@@ -17,6 +17,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/input/Input.h"
+#include "platform/shell/FrameUpload.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -73,6 +74,10 @@ public:
     std::function<void(const std::string&)> onFileDropped;
 
     InputBuilder& input() { return input_; }
+    Engine& engine() { return engine_; }
+    // Texture uploads so far, and the pixels they carried (a frame that changed nothing uploads none).
+    uint64_t uploads() const { return uploads_; }
+    uint64_t uploadedPixels() const { return uploadedPixels_; }
     int framesRun() const { return framesRun_; }
     // One SDL event into the input of the next frame (the loop feeds every event through here).
     void handle(const SDL_Event& e);
@@ -109,13 +114,15 @@ private:
     double lastFrameSeconds_ = -1;  // steady clock time of the last frame, -1 before the first
     bool framesGoOn_ = false;
     // Presenting: what the window shows and whether it must be shown again whatever the renderer did.
-    uint64_t presentedDrawn_ = 0;
+    uint64_t presentedDrawn_ = ~uint64_t{0};  // the renderer's frames drawn at the last present
     bool presentDue_ = true;
     int framesPresented_ = 0;
     bool eventsArrived_ = false;  // since the last frame
     int quietFrames_ = 0;
     // SDL finger ids are device-wide 64-bit values; the engine gets small ids, the lowest free one.
     std::map<int64_t, int> fingerIds_;
+    FrameUpload upload_;
+    uint64_t uploads_ = 0, uploadedPixels_ = 0;
 };
 
 }  // namespace gz

@@ -6,10 +6,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/render/TextInput.h"
+#include "platform/core/Node.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/shell/DesktopShell.h"
 #include "platform/web/WebServices.h"
@@ -21,10 +25,23 @@ namespace {
 EM_JS(int, gzInBrowser, (), { return typeof window !== 'undefined' && typeof document !== 'undefined' ? 1 : 0; });
 
 EM_JS(void, gzPageStart, (), {
-  const page = Module.gzPage = { back: 0, typed: [], wantsKeyboard: false };
-  // One extra history entry catches the back gesture; each back re-arms it.
-  history.pushState({ gramzel: 1 }, '');
-  window.addEventListener('popstate', () => { page.back++; history.pushState({ gramzel: 1 }, ''); });
+  const page = Module.gzPage = { back: 0, typed: [], wantsKeyboard: false, guarded: false, uploads: 0, uploadedPixels: 0,
+                                 fieldText: null };
+  // The app holds one history entry above the page's own while it is on a screen with somewhere to
+  // go back to: the browser's back takes it away, which the app hears as its back key. Where the
+  // app's back would quit, the page goes back once more, past itself, as a phone leaves a web app;
+  // where the tab has nothing before the page, it simply stays.
+  page.arm = () => {
+    if (page.guarded) return;
+    history.pushState({ gramzel: 1 }, '');
+    page.guarded = true;
+  };
+  page.arm();
+  window.addEventListener('popstate', e => {
+    if (e.state && e.state.gramzel) { page.guarded = true; return; }  // forward onto the app's entry
+    page.guarded = false;
+    page.back++;
+  });
   const input = document.createElement('input');
   input.type = 'text';
   input.id = 'gramzel-keyboard';
@@ -33,22 +50,68 @@ EM_JS(void, gzPageStart, (), {
   input.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;';
   document.body.appendChild(input);
   page.input = input;
+  // A composing keyboard (most phone keyboards) edits a word in place before committing it: the
+  // field shows the word as it grows, by taking back what of it was shown and typing the rest,
+  // and the committed word replaces it once.
+  let composing = false, shown = '';
+  const show = text => {
+    const was = [...shown], now = [...text];
+    let same = 0;
+    while (same < was.length && same < now.length && was[same] === now[same]) ++same;
+    for (let i = same; i < was.length; ++i) page.typed.push(-1);
+    if (same < now.length) page.typed.push(now.slice(same).join(''));
+    shown = text;
+  };
+  input.addEventListener('compositionstart', () => { composing = true; shown = ''; });
+  input.addEventListener('compositionupdate', e => show(e.data || ''));
+  input.addEventListener('compositionend', e => {
+    show(e.data || '');
+    composing = false;
+    shown = '';
+    input.value = '';
+  });
   const keys = { Backspace: 1, Enter: 2, ArrowLeft: 3, ArrowRight: 4, Delete: 5 };
   input.addEventListener('keydown', e => {
     e.stopPropagation();
+    // Keys that edit a composition belong to it.
+    if (composing || e.isComposing || e.keyCode === 229) return;
     if (keys[e.key]) { page.typed.push(-keys[e.key]); e.preventDefault(); }
   });
   input.addEventListener('keyup', e => e.stopPropagation());
   input.addEventListener('keypress', e => e.stopPropagation());
   input.addEventListener('beforeinput', e => {
-    if (e.inputType === 'deleteContentBackward') page.typed.push(-1);
+    if (composing || e.isComposing || e.inputType === 'insertCompositionText') return;
+    if (e.inputType === 'deleteContentBackward') { page.typed.push(-1); e.preventDefault(); }
+    else if (e.inputType === 'insertText' && e.data) { page.typed.push(e.data); e.preventDefault(); }
   });
-  input.addEventListener('input', () => { if (input.value) page.typed.push(input.value); input.value = ''; });
+  // What the events above did not take (a keyboard that only says "input") is read off the field.
+  input.addEventListener('input', e => {
+    if (composing || e.isComposing) return;
+    if (input.value) page.typed.push(input.value);
+    input.value = '';
+  });
   // Focusing from the tap itself is what lets a phone's browser open its keyboard.
   const focusIfWanted = () => { if (page.wantsKeyboard) input.focus({ preventScroll: true }); };
   window.addEventListener('touchend', focusIfWanted, true);
   window.addEventListener('mouseup', focusIfWanted, true);
 });
+
+EM_JS(void, gzPageArm, (), { Module.gzPage.arm(); });
+
+// The second package (what the first screens do not show) is in; the page says so (index.html).
+EM_JS(int, gzPageLaterReady, (), { return Module.gzLaterReady ? 1 : 0; });
+
+// The app asked to quit on its back key: a tab cannot close itself, so the page leaves as the
+// browser's back would (nothing happens where the tab has no earlier page) and the app goes on.
+EM_JS(void, gzPageLeave, (), { history.back(); });
+
+EM_JS(void, gzPageUploads, (double uploads, double pixels), {
+  Module.gzPage.uploads = uploads;
+  Module.gzPage.uploadedPixels = pixels;
+});
+
+// The text of the field being edited, for anyone checking what the keyboard typed (null: none).
+EM_JS(void, gzPageFieldText, (const char* text), { Module.gzPage.fieldText = text ? UTF8ToString(text) : null; });
 
 // The page keeps the time of its last 1000 steps (ms) for anyone measuring it (Module.gzPage.frameMs).
 EM_JS(void, gzPageFrameTime, (double ms), {
@@ -87,16 +150,20 @@ EM_JS(int, gzPageNextTyped, (char* dst, int capacity), {
 struct PageLoop {
     DesktopShell* shell;
     bool backHeld = false;
+    std::string scene;
+    std::optional<std::string> fieldText;
 };
 
-void pageInput(PageLoop& loop) {
+// Returns whether the back key went down this frame.
+bool pageInput(PageLoop& loop) {
     InputBuilder& in = loop.shell->input();
+    bool backNow = false;
     if (loop.backHeld) {
         in.keyRelease(Key::Back);
         loop.backHeld = false;
     } else if (gzPageTakeBack() > 0) {
         in.keyPress(Key::Back);
-        loop.backHeld = true;
+        loop.backHeld = backNow = true;
     }
     char text[256];
     while (int got = gzPageNextTyped(text, sizeof text)) {
@@ -110,16 +177,46 @@ void pageInput(PageLoop& loop) {
         in.keyRelease(k);
     }
     gzPageWantsKeyboard(TextInput::focusedCount() > 0);
+    return backNow;
+}
+
+void publishFieldText(PageLoop& loop) {
+    std::optional<std::string> now;
+    if (TextInput::focusedCount() > 0) {
+        loop.shell->engine().scene().forEachNode(
+            [&](Node& n) {
+                if (now) return;
+                for (TextInput* f : n.getAll<TextInput>())
+                    if (f->focused()) now = f->text;
+            },
+            false);
+    }
+    if (now == loop.fieldText) return;
+    loop.fieldText = now;
+    gzPageFieldText(now ? now->c_str() : nullptr);
 }
 
 void pageFrame(void* arg) {
     auto& loop = *static_cast<PageLoop*>(arg);
-    pageInput(loop);
+    const bool back = pageInput(loop);
     double start = emscripten_get_now();
-    bool goOn = loop.shell->step();
+    const bool goOn = loop.shell->step();
     gzPageFrameTime(emscripten_get_now() - start);
-    if (goOn) return;
-    emscripten_cancel_main_loop();
+    Engine& engine = loop.shell->engine();
+    if (!goOn && engine.quitRequested() && back) {
+        // The back key asked to quit: the page leaves instead, and the app lives on should it stay.
+        engine.cancelQuit();
+        if (AppServices* app = Services::current().app.get()) app->clearQuitRequest();
+        gzPageLeave();
+    } else if (!goOn) {
+        emscripten_cancel_main_loop();
+        return;
+    } else if (back || engine.scene().name != loop.scene) {
+        gzPageArm();
+    }
+    loop.scene = engine.scene().name;
+    gzPageUploads(static_cast<double>(loop.shell->uploads()), static_cast<double>(loop.shell->uploadedPixels()));
+    publishFieldText(loop);
 }
 
 }  // namespace
@@ -137,6 +234,18 @@ int DesktopShell::run() {
     useBrowserServices(Services::current());
     static PageLoop loop;
     loop.shell = this;
+    // The start screen and the main menu come with the first package; a screen past them waits for
+    // the second, saying so once.
+    engine_.scenes().mayLoad = [](const std::string& name) {
+        static bool told = false;
+        if (name == "Start" || name == "MainMenu" || gzPageLaterReady()) {
+            told = false;
+            return true;
+        }
+        if (!told) showPageToast("Chwileczkę…", "Just a moment…");
+        told = true;
+        return false;
+    };
     framesGoOn_ = true;
     emscripten_set_main_loop_arg(pageFrame, &loop, 0, 0);
     return 0;

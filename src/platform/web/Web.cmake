@@ -30,7 +30,7 @@ function(gramzel_web_targets)
     "--preload-file=${PAGE_ASSETS}@${GRAMZEL_ASSET_DIR}"
     "--preload-file=${PAGE_ASSETS}.links@/gramzel-asset-links.txt")
   set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js
-    ${PAGE_ASSETS}.links)
+    ${PAGE_ASSETS}.links ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js)
 
   # The fonts come in under several names; the page downloads each only once, and its pictures
   # quantised where that keeps their look.
@@ -38,21 +38,36 @@ function(gramzel_web_targets)
   if(NOT PNGQUANT)
     set(PNGQUANT "")
   endif()
+  # What the start screen and the main menu do not show comes later, in a second package the page
+  # fetches once they are up: the sample photos, the stickers, the templates besides the two the
+  # first screens show, and the text fonts besides the interface's own.
+  set(PAGE_LATER ${CMAKE_BINARY_DIR}/page-assets-later)
+  set(LATER_FILES "^(samples/teddy\\.png|stickers/.*|templates/usg_(night|sepia|wide).*|fonts/(Liberation|ComicNeue|MaterialIcons).*|fonts/text/(roboto|script)\\.ttf)$")
   add_custom_command(OUTPUT ${PAGE_ASSETS}.links
     COMMAND ${CMAKE_COMMAND} -DFROM=${GRAMZEL_ASSET_DIR} -DTO=${PAGE_ASSETS} -DMOUNT=${GRAMZEL_ASSET_DIR}
-            -DLINKS=${PAGE_ASSETS}.links -DPNGQUANT=${PNGQUANT} -P ${GRAMZEL_WEB_DIR}/StageAssets.cmake
-    DEPENDS ${GRAMZEL_ASSET_DIR}/assets.txt ${GRAMZEL_WEB_DIR}/StageAssets.cmake
+            -DLINKS=${PAGE_ASSETS}.links -DPNGQUANT=${PNGQUANT} -DLATER=${PAGE_LATER} -DLATER_FILES=${LATER_FILES}
+            -P ${GRAMZEL_WEB_DIR}/StageAssets.cmake
+    DEPENDS ${GRAMZEL_ASSET_DIR}/assets.txt ${GRAMZEL_WEB_DIR}/StageAssets.cmake ${GRAMZEL_WEB_DIR}/Web.cmake
     COMMENT "Staging the page's assets" VERBATIM)
-  add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links)
+  find_program(PYTHON3 python3 REQUIRED)
+  add_custom_command(OUTPUT ${GRAMZEL_PAGE_DIR}/gramzel-later.js ${GRAMZEL_PAGE_DIR}/gramzel-later.data
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
+    COMMAND ${PYTHON3} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py gramzel-later.data
+            --preload ${PAGE_LATER}@${GRAMZEL_ASSET_DIR} --js-output=gramzel-later.js --use-preload-cache --no-node
+    WORKING_DIRECTORY ${GRAMZEL_PAGE_DIR}
+    DEPENDS ${PAGE_ASSETS}.links
+    COMMENT "Packing what the page fetches later" VERBATIM)
+  add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links ${GRAMZEL_PAGE_DIR}/gramzel-later.js)
   add_dependencies(gramzel-page gramzel-page-assets)
   add_custom_command(TARGET gramzel-page POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DLOADER=${GRAMZEL_PAGE_DIR}/gramzel.js
-            -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
+            -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -DINDEX_TEMPLATE=${CMAKE_SOURCE_DIR}/web/index.html
+            -DINDEX_OUT=${GRAMZEL_PAGE_DIR}/index.html -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
     VERBATIM)
 
   # The page's own files: the HTML, the manifest, the service worker and the icons.
   file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
-  list(FILTER PAGE_FILES EXCLUDE REGEX ".*/sw\\.js$")
+  list(FILTER PAGE_FILES EXCLUDE REGEX ".*/(sw\\.js|index\\.html)$")
   add_custom_target(gramzel-web-files ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${GRAMZEL_PAGE_DIR}/

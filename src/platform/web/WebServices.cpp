@@ -51,6 +51,40 @@ EM_JS(int, gzShareFile, (const char* path, const char* name, const char* text), 
   return 1;
 });
 
+// A short line at the bottom of the page that says what was done, for a few seconds.
+EM_JS(void, gzToast, (const char* text), {
+  let t = document.getElementById('gramzel-toast');
+  if (!t) {
+    t = document.createElement('div');
+    t.id = 'gramzel-toast';
+    t.setAttribute('role', 'status');
+    t.style.cssText = 'position:fixed;left:50%;bottom:calc(24px + env(safe-area-inset-bottom));transform:translateX(-50%);' +
+      'max-width:80vw;padding:10px 18px;border-radius:20px;background:rgba(20,20,24,.92);color:#fff;' +
+      'font:15px sans-serif;text-align:center;pointer-events:none;transition:opacity .3s;opacity:0;z-index:10;';
+    document.body.appendChild(t);
+  }
+  t.textContent = UTF8ToString(text);
+  t.style.opacity = '1';
+  clearTimeout(t.hideTimer);
+  t.hideTimer = setTimeout(() => { t.style.opacity = '0'; }, 2600);
+});
+
+// 1 when the browser's share sheet was asked for the address; 0 when the address was put on the
+// clipboard instead (the page says so).
+EM_JS(int, gzShareLink, (const char* url, const char* text), {
+  const u = UTF8ToString(url);
+  let t = UTF8ToString(text).trim();
+  if (t.endsWith(u)) t = t.slice(0, -u.length).trim();
+  const data = t ? { url: u, text: t } : { url: u };
+  if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
+    navigator.share(data).catch(e => console.info('gramzel: share ended:', e && e.name));
+    return 1;
+  }
+  if (navigator.clipboard && navigator.clipboard.writeText)
+    navigator.clipboard.writeText(u).catch(e => console.info('gramzel: no clipboard:', e && e.name));
+  return 0;
+});
+
 EM_JS(int, gzOpenLink, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
   return 1;
@@ -100,6 +134,13 @@ EM_JS(void, gzPick, (double id, int camera, const char* accept), {
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
+bool polish() {
+    const AppServices* app = Services::current().app.get();
+    return app && app->isPolish();
+}
+
+void toast(const char* polishText, const char* otherText) { gzToast(polish() ? polishText : otherText); }
+
 class BrowserShare : public Share {
 public:
     bool shareFile(const std::string& path, const std::string& text) override {
@@ -109,7 +150,14 @@ public:
             return true;
         }
         gzDownload(path.c_str(), name.c_str());
+        toast("Zapisano w Pobranych", "Saved to Downloads");
         Log::line("Shared " + printable(path) + " as a download (the browser shares no files)");
+        return true;
+    }
+    bool shareLink(const std::string& url, const std::string& text) override {
+        if (gzShareLink(url.c_str(), text.c_str())) return true;
+        toast("Skopiowano adres aplikacji", "The app's address is copied");
+        Log::line("Copied " + printable(url) + " (the browser shares nothing)");
         return true;
     }
 };
@@ -141,6 +189,8 @@ protected:
 };
 
 }  // namespace
+
+void showPageToast(const char* polishText, const char* otherText) { toast(polishText, otherText); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void gzPickAnswer(double id, const char* path) {
     if (BrowserCameraAndGalleryPlugin::current)

@@ -10,5 +10,7 @@ namespace gz {
 struct Services;
 
 void useBrowserServices(Services& services);
+// A short line at the bottom of the page, in the app's language.
+void showPageToast(const char* polishText, const char* otherText);
 
 }  // namespace gz

@@ -12,14 +12,17 @@ Module.preRun.push(function () {
   });
 });
 
-// Files packed once for several names get their other names back as links.
+// Files packed once for several names get their other names back as links (a link may name a
+// folder only the later package brings, and point into it).
 Module.preRun.push(function () {
   addOnPreMain(function () {
     var list = '/gramzel-asset-links.txt';
     if (!FS.analyzePath(list).exists) return;
     FS.readFile(list, { encoding: 'utf8' }).split('\n').forEach(function (line) {
       var pair = line.split(' ');
-      if (pair.length === 2) FS.symlink(pair[1], pair[0]);
+      if (pair.length !== 2) return;
+      FS.mkdirTree(pair[0].slice(0, pair[0].lastIndexOf('/')));
+      FS.symlink(pair[1], pair[0]);
     });
   });
 });

@@ -76,6 +76,35 @@ TEST_F(Pointer, RotatedBoxIsHitAsOrientedBox) {
     EXPECT_NEAR(b.size.x, (4 + 0.5f) / std::sqrt(2.0f), 1e-4);
 }
 
+// A target smaller than 44 points takes presses within 44 points around its centre, in points of
+// the screen (3 pixels each on a phone drawing 1080 pixels across 360), unless something in front
+// takes them; between two, the nearer one.
+TEST_F(Pointer, SmallTargetsTakePressesWithin44PointsAroundThem) {
+    box("Back", {0, 0, 1}, {100, 100});
+    box("Handle", {0, 0, 0}, {0.2f, 0.2f});
+    box("Near", {1, 0, 0}, {0.2f, 0.2f});
+    box("Cover", {0, -3, -1}, {2, 2});
+    box("Under", {0, -1.9f, 0}, {0.2f, 0.2f});
+    struct Case {
+        float pixelsPerPoint;
+        Vec2 at;
+        const char* expected;
+    };
+    // 96 pixels per unit: 44 points are 0.458 units at 1 pixel a point, 1.375 at 3.
+    const std::vector<Case> cases = {
+        {1, {0.2f, 0}, "Handle"},  {1, {0.3f, 0}, "Back"},     {3, {0.3f, 0.6f}, "Handle"}, {3, {0, 0.7f}, "Back"},
+        {3, {0.45f, 0}, "Handle"}, {3, {0.55f, 0}, "Near"},    {3, {0, -1.5f}, "Under"},    {3, {0, -1.95f}, "Under"},
+        {3, {0.3f, -2.05f}, "Cover"},
+    };
+    for (const Case& c : cases) {
+        engine->setPixelsPerPoint(c.pixelsPerPoint);
+        BoxCollider* hit = engine->pointer().query(c.at);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->node()->name, c.expected) << c.at.x << ", " << c.at.y << " at " << c.pixelsPerPoint;
+    }
+    engine->setPixelsPerPoint(1);
+}
+
 TEST_F(Pointer, InactiveAndDisabledCollidersAreNotHit) {
     Node* front = box("Front", {0, 0, -1}, {2, 2});
     Node* back = box("Back", {0, 0, 0}, {2, 2});

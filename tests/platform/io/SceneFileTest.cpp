@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene/SceneManager.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -221,6 +223,25 @@ TEST_F(SceneFiles, LintChecksTheScenesThatRunSceneNames) {
         << out;
     EXPECT_NE(out.find("clicked[3].arg: no scene named \"\""), std::string::npos) << out;
     EXPECT_EQ(out.find("\"sub/there\""), std::string::npos) << out;
+}
+
+// The page holds a scene back until the files it shows have arrived: the request waits, the
+// current scene runs on, and the load happens on the first frame it may.
+TEST_F(SceneFiles, AHeldBackLoadWaitsUntilItMayGoAhead) {
+    bool may = false;
+    std::vector<std::string> asked;
+    engine->scenes().mayLoad = [&](const std::string& name) {
+        asked.push_back(name);
+        return may;
+    };
+    engine->scenes().requestLoad("Start");
+    step(3);
+    EXPECT_NE(scene().name, "Start");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Start", "Start", "Start"})) << "asked again each frame";
+    may = true;
+    step();
+    EXPECT_EQ(scene().name, "Start");
+    engine->scenes().mayLoad = nullptr;
 }
 
 TEST_F(SceneFiles, ErrorsNameTheFile) {

@@ -98,9 +98,10 @@ TEST_F(SceneRender, RotatedSpriteBoundsAndHitTest) {
     float c = std::cos(30 * kDegToRad), s = std::sin(30 * kDegToRad);
     EXPECT_NEAR(b.size.x, 4 * c + 2 * s, 1e-4);
     EXPECT_NEAR(b.size.y, 4 * s + 2 * c, 1e-4);
-    // Along the long axis it is hit, at the bounds' corner (outside the turned box) it is not.
-    EXPECT_EQ(engine->pointer().query({1.9f * c, 1.9f * s}), box);
-    EXPECT_EQ(engine->pointer().query({b.size.x / 2 - 0.05f, b.size.y / 2 - 0.05f}), nullptr);
+    // Along the long axis it is hit, at the bounds' corner (outside the turned box) it is not (the
+    // exact geometry: a press there may still reach it as a small target).
+    EXPECT_EQ(engine->pointer().queryAll({1.9f * c, 1.9f * s}), std::vector<BoxCollider*>{box});
+    EXPECT_TRUE(engine->pointer().queryAll({b.size.x / 2 - 0.05f, b.size.y / 2 - 0.05f}).empty());
     Ref<Picture> f = frame();
     EXPECT_EQ(f->getPixel32(50 + int(15 * c), 50 + int(15 * s)), Color32(0, 255, 0, 255));
     EXPECT_EQ(f->getPixel32(50, 50 + 18), Color32(0, 0, 0, 255));  // inside the bounds, outside the turned quad
