@@ -13,28 +13,13 @@ void FrameAroundSubject::describe(TypeInfo<FrameAroundSubject>& t) {
 }
 
 void FrameAroundSubject::onFrame() {
-    if (done_ || !cropPolygon || !render || !cropPolygon->isInit) return;
+    if (search_.finished() || !cropPolygon || !render || !cropPolygon->isInit) return;
     Ref<Picture> photo = render->sprite ? render->sprite->picture() : Ref<Picture>();
     if (!photo) return;
-    if (!started_) {
-        started_ = true;
-        if (!subjectCutoutAvailable()) {
-            done_ = true;
-            return;
-        }
-        search_ = std::make_unique<FaceSearchJob>(*photo);
-        return;
-    }
-    // Any press, pinch or key while the search runs is the user taking over.
     const InputState& in = engine().input();
-    if (in.pointerDown || in.pinchStep != 0 || !in.keysDown.empty()) touched_ = true;
-    if (!search_->done()) return;
-    done_ = true;
-    const std::optional<PixelRect> face = search_->face();
-    search_.reset();
-    // A frame the user already took hold of stays where the user put it.
-    if (touched_) return;
-    if (face) placeFrame(subjectRectangle(photo->width(), photo->height(), face, true));
+    const bool userActed = in.pointerDown || in.pinchStep != 0 || !in.keysDown.empty();
+    if (const std::optional<PixelRect> face = search_.poll(*photo, userActed))
+        placeFrame(subjectRectangle(photo->width(), photo->height(), face, true));
 }
 
 void FrameAroundSubject::placeFrame(const PixelRect& rect) {

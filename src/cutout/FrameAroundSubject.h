@@ -3,7 +3,6 @@
 // main thread, and where one is found the frame is laid around the face and the body below it
 // (subjectRectangle). Without a face, or once the user moved the frame, it stays where it is.
 
-#include <memory>
 #include <optional>
 
 #include "platform/core/Component.h"
@@ -30,8 +29,7 @@ public:
     void placeFrame(const PixelRect& rect);
 
 private:
-    bool started_ = false, done_ = false, touched_ = false;
-    std::unique_ptr<FaceSearchJob> search_;
+    FirstFaceSearch search_;
 };
 
 }  // namespace gz

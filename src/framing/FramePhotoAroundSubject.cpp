@@ -14,29 +14,13 @@ void FramePhotoAroundSubject::describe(TypeInfo<FramePhotoAroundSubject>& t) {
 }
 
 void FramePhotoAroundSubject::onFrame() {
-
-    if (done_ || !adjustFrame || !photo) return;
+    if (search_.finished() || !adjustFrame || !photo) return;
     Ref<Picture> picture = photo->sprite ? photo->sprite->picture() : Ref<Picture>();
     if (!picture) return;
-    if (!started_) {
-        started_ = true;
-        if (!subjectCutoutAvailable()) {
-            done_ = true;
-            return;
-        }
-        search_ = std::make_unique<FaceSearchJob>(*picture);
-        return;
-    }
-    // Any press, pinch or key while the search runs is the user taking over.
     const InputState& in = engine().input();
-    if (in.pointerDown || in.pinchStep != 0 || !in.keysDown.empty()) touched_ = true;
-    if (!search_->done()) return;
-    done_ = true;
-    const std::optional<PixelRect> face = search_->face();
-    search_.reset();
-
-    if (touched_ || !face) return;
-    centreOn(subjectRectangle(picture->width(), picture->height(), face, true));
+    const bool userActed = in.pointerDown || in.pinchStep != 0 || !in.keysDown.empty();
+    if (const std::optional<PixelRect> face = search_.poll(*picture, userActed))
+        centreOn(subjectRectangle(picture->width(), picture->height(), face, true));
 }
 
 void FramePhotoAroundSubject::centreOn(const PixelRect& rect) {

@@ -4,8 +4,6 @@
 // and the body below it (subjectRectangle) sit in the frame. Without a face, or once the user took
 // hold of the photo, it stays where it is. The frame's own clamp keeps it covered afterwards.
 
-#include <memory>
-
 #include "platform/core/Component.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/vision/SubjectCutout.h"
@@ -31,8 +29,7 @@ public:
     void centreOn(const PixelRect& rect);
 
 private:
-    bool started_ = false, done_ = false, touched_ = false;
-    std::unique_ptr<FaceSearchJob> search_;
+    FirstFaceSearch search_;
 };
 
 }  // namespace gz

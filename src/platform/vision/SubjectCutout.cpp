@@ -469,4 +469,25 @@ FaceSearchJob::~FaceSearchJob() {
     if (thread_.joinable()) thread_.join();
 }
 
+std::optional<PixelRect> FirstFaceSearch::poll(const Picture& picture, bool userActed) {
+    if (done_) return std::nullopt;
+    if (!started_) {
+        started_ = true;
+        if (!subjectCutoutAvailable()) {
+            done_ = true;
+            return std::nullopt;
+        }
+        search_ = std::make_unique<FaceSearchJob>(picture);
+        return std::nullopt;
+    }
+    if (userActed) touched_ = true;
+    if (!search_->done()) return std::nullopt;
+    done_ = true;
+    std::optional<PixelRect> face = search_->face();
+    search_.reset();
+    // What the user already took hold of stays where the user put it.
+    if (touched_) return std::nullopt;
+    return face;
+}
+
 }  // namespace gz

@@ -127,4 +127,18 @@ private:
     std::thread thread_;
 };
 
+// One face search for a screen's first placement around the person: it starts at the first poll and
+// is given up once the user takes hold (`userActed`: a press, a pinch or a key) before it ends. The
+// face comes once, from the poll of the frame the search ends in; after that, or when there is none
+// or the user came first, finished() is true and nothing more comes.
+class FirstFaceSearch {
+public:
+    std::optional<PixelRect> poll(const Picture& picture, bool userActed);
+    bool finished() const { return done_; }
+
+private:
+    bool started_ = false, done_ = false, touched_ = false;
+    std::unique_ptr<FaceSearchJob> search_;
+};
+
 }  // namespace gz
