@@ -11,6 +11,7 @@
 #include "app/Soak.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
+#include "platform/io/Assets.h"
 #include "platform/io/SceneLoader.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
@@ -18,6 +19,7 @@
 #include "platform/services/Services.h"
 #include "platform/shell/DesktopShell.h"
 #include "platform/shell/HeadlessShell.h"
+#include "store/Manager.h"
 
 #ifndef GRAMZEL_SOURCE_DIR
 #define GRAMZEL_SOURCE_DIR ""
@@ -207,6 +209,13 @@ int runApp(const AppOptions& options) {
     engine.renderStage = &renderer;
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
     createAppObjects();
+    // The project lives on disk: read back whatever scene the app starts at, written as it changes.
+    Manager* manager = dynamic_cast<Manager*>(AppObjects::find("Manager"));
+    if (manager) {
+        manager->project.enabled = true;
+        manager->project.load(*manager);
+        engine.betweenFrames.push_back([manager] { manager->project.poll(*manager); });
+    }
 
     std::string first = options.scene;
     if (first.empty()) first = engine.scenes().exists(kStartScene) ? kStartScene : kDemoScene;
@@ -279,6 +288,8 @@ int runApp(const AppOptions& options) {
         }
     }
     if (!engine.quitRequested()) engine.quit();
+    // A scene without the store's facade did not write the last changes at quitting.
+    if (manager) manager->project.saveNow(*manager, true);
     engine.renderStage = nullptr;
     destroyAppObjects();
     return code;

@@ -52,10 +52,14 @@ void replaceOwned(Ref<Picture>& slot, Ref<Picture> picture) {
 
 // --- pictures ---
 
-void Manager::setCameraCaptureTexture(Ref<Picture> picture) { replaceOwned(cameraCaptureTexture, std::move(picture)); }
+void Manager::setCameraCaptureTexture(Ref<Picture> picture) {
+    replaceOwned(cameraCaptureTexture, std::move(picture));
+    project.changed();
+}
 
 void Manager::clearCameraCaptureTexture() {
     if (!cameraCaptureTexture) return;
+    project.changed();
     cameraCaptureTexture->retained = false;
     cameraCaptureTexture->destroy();
     cameraCaptureTexture = nullptr;
@@ -63,18 +67,29 @@ void Manager::clearCameraCaptureTexture() {
 }
 
 void Manager::setCroppedAdjustTexture(Ref<Picture> picture) {
+    project.changed();
     replaceOwned(croppedAdjustTexture, std::move(picture));
     cameraCaptureTexture = nullptr;
     Resources::sweep();
 }
 
-void Manager::setUsgImageTexture(Ref<Picture> picture) { replaceOwned(usgImageTexture, std::move(picture)); }
+void Manager::setUsgImageTexture(Ref<Picture> picture) {
+    replaceOwned(usgImageTexture, std::move(picture));
+    project.changed();
+}
 
-void Manager::setBasePixels(Ref<Picture> picture) { replaceOwned(basePixels, std::move(picture)); }
+void Manager::setBasePixels(Ref<Picture> picture) {
+    replaceOwned(basePixels, std::move(picture));
+    project.changed();
+}
 
-void Manager::setShadowMaskPixels(Ref<Picture> picture) { shadowMaskPixels = std::move(picture); }
+void Manager::setShadowMaskPixels(Ref<Picture> picture) {
+    shadowMaskPixels = std::move(picture);
+    project.changed();
+}
 
 void Manager::clearShadowMaskPixels() {
+    project.changed();
     if (shadowMaskPixels) shadowMaskPixels->destroy();
     shadowMaskPixels = nullptr;
     Resources::sweep();
@@ -83,15 +98,20 @@ void Manager::clearShadowMaskPixels() {
 // --- items ---
 
 void Manager::addTextItem(const std::string& name, TextItemRecord record) {
+    project.changed();
     textItems.try_emplace(name, std::move(record));
 }
 
 void Manager::removeTextItem(const std::string& name) {
+    project.changed();
     textItems.erase(name);
     Resources::sweep();
 }
 
-void Manager::setTextItemData(const std::string& name, TextItemRecord record) { textItems[name] = std::move(record); }
+void Manager::setTextItemData(const std::string& name, TextItemRecord record) {
+    textItems[name] = std::move(record);
+    project.changed();
+}
 
 TextItemRecord Manager::getTextItemData(const std::string& name) const {
     auto it = textItems.find(name);
@@ -110,6 +130,7 @@ StickerItemRecord Manager::addStickerItem(VelMenuItem* entry) {
 
 StickerItemRecord Manager::addStickerItem(const std::string& name, Ref<Sprite> sprite, Ref<Picture> texture,
                                           bool changeColor) {
+    project.changed();
     ++stickerCounter;
     auto record = std::make_shared<StickerItemData>();
     record->name = "StickerItem" + std::to_string(stickerCounter);
@@ -124,11 +145,13 @@ StickerItemRecord Manager::addStickerItem(const std::string& name, Ref<Sprite> s
 }
 
 void Manager::removeStickerItem(const std::string& name) {
+    project.changed();
     stickerItems.erase(name);
     Resources::sweep();
 }
 
 void Manager::setStickerItemData(const std::string& name, StickerItemRecord record) {
+    project.changed();
     stickerItems[name] = std::move(record);
 }
 
@@ -138,16 +161,21 @@ StickerItemRecord Manager::getStickerItemData(const std::string& name) const {
 }
 
 void Manager::removeUsgItemData() {
+    project.changed();
     usgItemData = nullptr;
     usgImageTexture = nullptr;
     Resources::sweep();
 }
 
 void Manager::setUsgItemDataStartScale(bool flag) {
+    project.changed();
     if (usgItemData) usgItemData->isSetStartScale = flag;
 }
 
-void Manager::addStickerMenuState(const std::string& name, const Vec3& state) { stickerMenuStates[name] = state; }
+void Manager::addStickerMenuState(const std::string& name, const Vec3& state) {
+    stickerMenuStates[name] = state;
+    project.changed();
+}
 
 Vec3 Manager::getStickerMenuState(const std::string& name) const {
     auto it = stickerMenuStates.find(name);
@@ -157,6 +185,7 @@ Vec3 Manager::getStickerMenuState(const std::string& name) const {
 // --- project and housekeeping ---
 
 void Manager::clearDataForNewProject() {
+    project.changed();
     // Emptied, not destroyed: the sweep below frees whatever nothing else still shows.
     cameraCaptureTexture = nullptr;
     croppedAdjustTexture = nullptr;
@@ -170,7 +199,16 @@ void Manager::clearDataForNewProject() {
     usgItemData = std::make_shared<UsgItemData>();
     stickerMenuStates = {};
     usgTemplate.clear();
+    framingPhoto = nullptr;
+    framing = {};
+    cut = {};
     Resources::sweep();
+}
+
+void Manager::quit() {
+    project.saveNow(*this, true);
+    project.enabled = false;
+    clearDataForNewProject();
 }
 
 void Manager::setFlagToClean() {

@@ -19,6 +19,7 @@
 #include "platform/render/Sprite.h"
 #include "store/ItemData.h"
 #include "store/NivoltaPopUpData.h"
+#include "store/ProjectStore.h"
 
 namespace gz {
 
@@ -48,6 +49,10 @@ public:
     // The ultrasound template the workspace shows for this project (its picture path); empty: the
     // workspace's default.
     std::string usgTemplate;
+    // The photo as the framing screen got it, before any crop, and where the frame was left.
+    Ref<Picture> framingPhoto;
+    FramingState framing;
+    CutState cut;
 
     // The current scene's hint pop-ups, copied in by its facade when it starts.
     Ref<Node> popUpRubber;
@@ -56,6 +61,8 @@ public:
     Ref<Node> popUpAddObject;
 
     NivoltaPopUpData popUpData;
+    // The project file; every change a user would be sorry to lose goes through changed().
+    ProjectStore project;
     // Sticker records ever created in this run; no reset clears it, so names never repeat.
     int32_t stickerCounter = 0;
 
@@ -96,7 +103,10 @@ public:
     StickerItemRecord getStickerItemData(const std::string& name) const;
     const std::map<std::string, StickerItemRecord>& getStickerItemDataList() const { return stickerItems; }
 
-    void setUsgItemData(UsgItemRecord record) { usgItemData = std::move(record); }
+    void setUsgItemData(UsgItemRecord record) {
+        usgItemData = std::move(record);
+        project.changed();
+    }
     // Drops the record and empties the photo slot without destroying its picture.
     void removeUsgItemData();
     void setUsgItemDataStartScale(bool flag);
@@ -106,13 +116,19 @@ public:
     // (0, 0, 0) for a menu never stored.
     Vec3 getStickerMenuState(const std::string& name) const;
 
-    void setUsgTemplate(const std::string& path) { usgTemplate = path; }
+    void setUsgTemplate(const std::string& path) {
+        usgTemplate = path;
+        project.changed();
+    }
     const std::string& getUsgTemplate() const { return usgTemplate; }
 
     // --- project and housekeeping ---
     // Empties the project: slots (but not the mask), scene names, item tables and menu states.
     // The hint flags, hint nodes and sticker counter stay.
     void clearDataForNewProject();
+    // The app quits: the project goes to disk (waiting for it), then the store is reset; nothing
+    // after that is written, so the file keeps the project for the next start.
+    void quit();
     // Lets the sweep free the materials of every loaded sprite renderer except the items' own.
     void setFlagToClean();
 

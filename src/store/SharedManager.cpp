@@ -47,7 +47,9 @@ void SharedManager::onStart() {
     manager->runStartRoutine();
 }
 
-void SharedManager::onQuit() { clearDataForNewProject(); }
+void SharedManager::onQuit() {
+    if (manager) manager->quit();
+}
 
 // --- pictures ---
 

@@ -99,6 +99,13 @@ Node* ItemContainer::copyTemplate(const Ref<Node>& source, const std::string& na
 
 void ItemContainer::onStart() {
     if (!sharedManager) return;
+    // The project file takes the items' state as it is now, not only when the workspace is left.
+    if (Manager* store = sharedManager->manager.get()) {
+        Ref<ItemContainer> self(this);
+        store->project.addContributor("workspace items", [self] {
+            if (self) self->sendAllItemDataToManager();
+        });
+    }
     // Copies: building an item may add or replace records while we walk the tables.
     const auto texts = sharedManager->getTextItemDataList();
     for (const auto& [key, record] : texts)
@@ -109,6 +116,12 @@ void ItemContainer::onStart() {
 }
 
 void ItemContainer::restoreText(const TextItemRecord& rec) {
+    // Names read back from the project file count too, so a new text never takes an old one's name.
+    if (rec->name.rfind("TextItem", 0) == 0) {
+        const std::string digits = rec->name.substr(8);
+        if (!digits.empty() && digits.size() < 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+            textCounter = std::max(textCounter, static_cast<int32_t>(std::stoi(digits)));
+    }
     Node* n = copyTemplate(textItemTemplate, rec->name);
     if (!n) return;
     auto* item = n->get<TextItem>();
@@ -311,6 +324,7 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
     n->transform.setLocalRotation(rec->rotation);
     n->transform.setLocalScale(rec->scale);
 
+    p->restoreColour(rec->color, rec->currentColor);
     p->setOpacity(rec->opacity);
     p->reloadOpacity();
     p->setFilter(rec->filter);
