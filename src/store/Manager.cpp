@@ -202,7 +202,24 @@ void Manager::clearDataForNewProject() {
     framingPhoto = nullptr;
     framing = {};
     cut = {};
+    resumeScene.clear();
     Resources::sweep();
+}
+
+void Manager::startNewProject() {
+    clearDataForNewProject();
+    clearShadowMaskPixels();
+}
+
+bool Manager::hasProject() const {
+    return previewPicture() || croppedAdjustTexture || framingPhoto || !textItems.empty() || !stickerItems.empty();
+}
+
+Ref<Picture> Manager::previewPicture() const {
+    if (usgImageTexture) return usgImageTexture;
+    if (basePixels) return basePixels;
+    if (cameraCaptureTexture) return cameraCaptureTexture;
+    return croppedAdjustTexture ? croppedAdjustTexture : framingPhoto;
 }
 
 void Manager::quit() {

@@ -53,6 +53,8 @@ public:
     Ref<Picture> framingPhoto;
     FramingState framing;
     CutState cut;
+    // The working screen the user was last on, where "Continue" goes back to; "" for none.
+    std::string resumeScene;
 
     // The current scene's hint pop-ups, copied in by its facade when it starts.
     Ref<Node> popUpRubber;
@@ -126,6 +128,13 @@ public:
     // Empties the project: slots (but not the mask), scene names, item tables and menu states.
     // The hint flags, hint nodes and sticker counter stay.
     void clearDataForNewProject();
+    // What "New project" does: the reset above, and the mask slot too, so nothing of the old project
+    // shows in the new one.
+    void startNewProject();
+    // Anything a user made: a photo in any slot or an item.
+    bool hasProject() const;
+    // The picture that stands for the project in a preview: the cut-out, else the cut, else the photo.
+    Ref<Picture> previewPicture() const;
     // The app quits: the project goes to disk (waiting for it), then the store is reset; nothing
     // after that is written, so the file keeps the project for the next start.
     void quit();

@@ -366,6 +366,7 @@ ProjectSnapshot ProjectStore::snapshot(Manager& m) {
     put(scenes, "active", text(m.activeScene));
     put(scenes, "previous", text(m.previousScene));
     put(scenes, "remembered", text(m.rememberedScene));
+    put(scenes, "resume", text(m.resumeScene));
     put(doc, "scenes", std::move(scenes));
 
     Data slots = object();
@@ -521,6 +522,7 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
     scenes.get("active", m.activeScene);
     scenes.get("previous", m.previousScene);
     scenes.get("remembered", m.rememberedScene);
+    scenes.get("resume", m.resumeScene);
 
     const In slots{root.at("slots")};
     m.cameraCaptureTexture = picture(slots, "cameraCaptureTexture");

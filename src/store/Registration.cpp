@@ -11,6 +11,7 @@
 #include "store/LanguageManager.h"
 #include "store/Manager.h"
 #include "store/PopUpData.h"
+#include "store/ProjectMenu.h"
 #include "store/SharedManager.h"
 #include "store/SystemBackButton.h"
 
@@ -29,6 +30,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<LanguageManager, Component>("LanguageManager");
     r.add<IsAndroid, Component>("IsAndroid");
     r.add<FPS60, Component>("FPS60");
+    r.add<ProjectMenu, Component>("ProjectMenu");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests).

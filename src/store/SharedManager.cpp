@@ -12,6 +12,7 @@ void SharedManager::describe(TypeInfo<SharedManager>& t) {
         .field("popUpFrame", &SharedManager::popUpFrame)
         .field("popUpAdjust", &SharedManager::popUpAdjust)
         .field("popUpAddObject", &SharedManager::popUpAddObject)
+        .field("resumable", &SharedManager::resumable)
         .method("setCameraCaptureTexture", &SharedManager::setCameraCaptureTexture)
         .method("clearCameraCaptureTexture", &SharedManager::clearCameraCaptureTexture)
         .method("setCroppedAdjustTexture", &SharedManager::setCroppedAdjustTexture)
@@ -45,6 +46,10 @@ void SharedManager::onStart() {
     manager->popUpAdjust = popUpAdjust;
     manager->popUpAddObject = popUpAddObject;
     manager->runStartRoutine();
+    if (resumable && manager->resumeScene != manager->activeScene) {
+        manager->resumeScene = manager->activeScene;
+        manager->project.changed();
+    }
 }
 
 void SharedManager::onQuit() {

@@ -24,6 +24,8 @@ public:
     Ref<Node> popUpFrame;
     Ref<Node> popUpAdjust;
     Ref<Node> popUpAddObject;
+    // A working screen of the project: "Continue" on the main menu comes back here.
+    bool resumable = false;
 
     static void describe(TypeInfo<SharedManager>& t);
 
