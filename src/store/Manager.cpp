@@ -37,7 +37,9 @@ void Manager::describe(TypeInfo<Manager>& t) {
         .method("runPreviousScene", &Manager::runPreviousScene)
         .method("setRememberScene", &Manager::setRememberScene)
         .method("rememberScene", &Manager::rememberScene)
-        .method("runRememberedScene", &Manager::runRememberedScene);
+        .method("runRememberedScene", &Manager::runRememberedScene)
+        .method("undo", &Manager::undo)
+        .method("redo", &Manager::redo);
 }
 
 namespace {
@@ -182,6 +184,26 @@ Vec3 Manager::getStickerMenuState(const std::string& name) const {
     return it == stickerMenuStates.end() ? Vec3{0, 0, 0} : it->second;
 }
 
+// --- undo ---
+
+void Manager::recordStep(std::unique_ptr<UndoCommand> command) {
+    history.record(std::move(command));
+    project.changed();
+}
+
+void Manager::recordStep(std::function<bool()> undo, std::function<bool()> redo, size_t bytes) {
+    history.record(std::move(undo), std::move(redo), bytes);
+    project.changed();
+}
+
+void Manager::undo() {
+    if (history.undo()) project.changed();
+}
+
+void Manager::redo() {
+    if (history.redo()) project.changed();
+}
+
 // --- project and housekeeping ---
 
 void Manager::clearDataForNewProject() {
@@ -209,6 +231,7 @@ void Manager::clearDataForNewProject() {
 void Manager::startNewProject() {
     clearDataForNewProject();
     clearShadowMaskPixels();
+    history.clear();
 }
 
 bool Manager::hasProject() const {

@@ -20,6 +20,7 @@
 #include "store/ItemData.h"
 #include "store/NivoltaPopUpData.h"
 #include "store/ProjectStore.h"
+#include "store/UndoHistory.h"
 
 namespace gz {
 
@@ -65,6 +66,7 @@ public:
     NivoltaPopUpData popUpData;
     // The project file; every change a user would be sorry to lose goes through changed().
     ProjectStore project;
+    UndoHistory history;
     // Sticker records ever created in this run; no reset clears it, so names never repeat.
     int32_t stickerCounter = 0;
 
@@ -123,6 +125,13 @@ public:
         project.changed();
     }
     const std::string& getUsgTemplate() const { return usgTemplate; }
+
+    // --- undo ---
+    // A step the user took: into the history, and the project is saved a moment later.
+    void recordStep(std::unique_ptr<UndoCommand> command);
+    void recordStep(std::function<bool()> undo, std::function<bool()> redo, size_t bytes = 0);
+    void undo();
+    void redo();
 
     // --- project and housekeeping ---
     // Empties the project: slots (but not the mask), scene names, item tables and menu states.

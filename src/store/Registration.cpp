@@ -14,6 +14,7 @@
 #include "store/ProjectMenu.h"
 #include "store/SharedManager.h"
 #include "store/SystemBackButton.h"
+#include "store/UndoControls.h"
 
 namespace gz::store {
 
@@ -31,6 +32,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<IsAndroid, Component>("IsAndroid");
     r.add<FPS60, Component>("FPS60");
     r.add<ProjectMenu, Component>("ProjectMenu");
+    r.add<UndoControls, Component>("UndoControls");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests).

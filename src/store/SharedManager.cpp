@@ -13,6 +13,9 @@ void SharedManager::describe(TypeInfo<SharedManager>& t) {
         .field("popUpAdjust", &SharedManager::popUpAdjust)
         .field("popUpAddObject", &SharedManager::popUpAddObject)
         .field("resumable", &SharedManager::resumable)
+        .field("undoScope", &SharedManager::undoScope)
+        .method("undo", &SharedManager::undo)
+        .method("redo", &SharedManager::redo)
         .method("setCameraCaptureTexture", &SharedManager::setCameraCaptureTexture)
         .method("clearCameraCaptureTexture", &SharedManager::clearCameraCaptureTexture)
         .method("setCroppedAdjustTexture", &SharedManager::setCroppedAdjustTexture)
@@ -46,10 +49,21 @@ void SharedManager::onStart() {
     manager->popUpAdjust = popUpAdjust;
     manager->popUpAddObject = popUpAddObject;
     manager->runStartRoutine();
+    if (!undoScope.empty() && manager->history.scope != undoScope) {
+        manager->history.clear();
+        manager->history.scope = undoScope;
+    }
     if (resumable && manager->resumeScene != manager->activeScene) {
         manager->resumeScene = manager->activeScene;
         manager->project.changed();
     }
+}
+
+void SharedManager::undo() {
+    if (manager) manager->undo();
+}
+void SharedManager::redo() {
+    if (manager) manager->redo();
 }
 
 void SharedManager::onQuit() {

@@ -26,6 +26,8 @@ public:
     Ref<Node> popUpAddObject;
     // A working screen of the project: "Continue" on the main menu comes back here.
     bool resumable = false;
+    // Screens of one scope share the undo history; another scope's start clears it, none keeps it.
+    std::string undoScope;
 
     static void describe(TypeInfo<SharedManager>& t);
 
@@ -82,6 +84,10 @@ public:
     void setWelcome2Complete();
     bool getWelcome() const;
     bool getWelcome2() const;
+
+    // --- undo ---
+    void undo();
+    void redo();
 
     // --- scene navigation ---
     void runScene(const std::string& name);

@@ -40,7 +40,8 @@ struct Touch {
 };
 
 // The brackets change a brush's size on the desktop.
-enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight, Other };
+// Undo and Redo are commands, not keys: the window makes them of Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+enum class Key { Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight, Undo, Redo, Other };
 
 struct InputState {
     Vec2 pointer;             // primary pointer (mouse or first touch)

@@ -128,7 +128,8 @@ static bool keyByName(const std::string& n, Key& k) {
         {"left", Key::Left},     {"right", Key::Right},         {"up", Key::Up},         {"down", Key::Down},
         {"back", Key::Back},     {"escape", Key::Back},         {"enter", Key::Enter},   {"backspace", Key::Backspace},
         {"delete", Key::Delete}, {"tab", Key::Tab},             {"home", Key::Home},     {"end", Key::End},
-        {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight}};
+        {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight},
+        {"undo", Key::Undo},     {"redo", Key::Redo}};
     for (auto& [name, key] : names)
         if (n == name) {
             k = key;

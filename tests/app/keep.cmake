@@ -1,0 +1,45 @@
+# Work is never lost: each road in keep/ runs on a fresh data directory (or a named earlier one) and
+# saves one picture; pairs of roads that must save the same picture are compared byte for byte.
+set(KEEP_ROADS ${CMAKE_BINARY_DIR}/road-keep)
+add_test(NAME road-keep-clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${KEEP_ROADS})
+set_tests_properties(road-keep-clean PROPERTIES FIXTURES_SETUP road-keep-clean)
+
+# keep_road(NAME [DATA OTHER]): runs keep/NAME.script, on OTHER's data directory when given.
+function(keep_road name)
+  set(data ${KEEP_ROADS}/${name}/data)
+  set(after road-keep-clean)
+  if(ARGC GREATER 2)
+    set(data ${KEEP_ROADS}/${ARGV2}/data)
+    set(after road-keep-${ARGV2})
+  endif()
+  add_test(NAME road-keep-${name} COMMAND gramzel --headless --data-dir ${data} --pictures-dir ${KEEP_ROADS}/${name}/pictures
+    --lang en --script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/keep/${name}.script)
+  set_tests_properties(road-keep-${name} PROPERTIES FIXTURES_REQUIRED ${after} FIXTURES_SETUP road-keep-${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# keep_same(A B [DIFFER]): the two roads saved the same picture (or, with DIFFER, different ones).
+function(keep_same a b)
+  set(how same)
+  set(differ 0)
+  if(ARGC GREATER 2)
+    set(how differ)
+    set(differ 1)
+  endif()
+  add_test(NAME road-keep-${how}-${a}-${b} COMMAND ${CMAKE_COMMAND} -DA=${KEEP_ROADS}/${a}/pictures
+    -DB=${KEEP_ROADS}/${b}/pictures -DDIFFER=${differ} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check/same-saved.cmake)
+  set_tests_properties(road-keep-${how}-${a}-${b} PROPERTIES FIXTURES_REQUIRED "road-keep-${a};road-keep-${b}")
+endfunction()
+
+foreach(road eraser-plain eraser-stroke eraser-undo eraser-redo eraser-detour mask-paint mask-fresh)
+  keep_road(${road})
+endforeach()
+keep_road(mask-again DATA mask-paint)
+
+keep_same(eraser-undo eraser-plain)
+keep_same(eraser-redo eraser-stroke)
+keep_same(eraser-detour eraser-stroke)
+keep_same(mask-again mask-fresh)
+# The strokes above do change the picture.
+keep_same(eraser-stroke eraser-plain DIFFER)
+keep_same(mask-paint mask-fresh DIFFER)
