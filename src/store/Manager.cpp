@@ -17,6 +17,7 @@ namespace gz {
 void Manager::describe(TypeInfo<Manager>& t) {
     t.method("setCameraCaptureTexture", &Manager::setCameraCaptureTexture)
         .method("clearCameraCaptureTexture", &Manager::clearCameraCaptureTexture)
+        .method("setFramedCapture", &Manager::setFramedCapture)
         .method("setCroppedAdjustTexture", &Manager::setCroppedAdjustTexture)
         .method("setUsgImageTexture", &Manager::setUsgImageTexture)
         .method("setBasePixels", &Manager::setBasePixels)
@@ -55,7 +56,18 @@ void replaceOwned(Ref<Picture>& slot, Ref<Picture> picture) {
 // --- pictures ---
 
 void Manager::setCameraCaptureTexture(Ref<Picture> picture) {
+    if (framingPhoto && framingPhoto != picture && framingPhoto != cameraCaptureTexture) framingPhoto->destroy();
+    framingPhoto = nullptr;
+    framing = {};
     replaceOwned(cameraCaptureTexture, std::move(picture));
+    project.changed();
+}
+
+void Manager::setFramedCapture(Ref<Picture> picture) {
+    if (!framingPhoto) framingPhoto = cameraCaptureTexture;
+    // The capture is an earlier crop of the framing photo, or the framing photo itself.
+    if (cameraCaptureTexture != framingPhoto) replaceOwned(cameraCaptureTexture, std::move(picture));
+    else cameraCaptureTexture = std::move(picture);
     project.changed();
 }
 

@@ -74,7 +74,12 @@ public:
     const char* typeName() const override { return "Manager"; }
 
     // --- pictures ---
+    // A new photo (a capture, a pick, a quarter turn): the framing photo and frame start again from it.
     void setCameraCaptureTexture(Ref<Picture> picture);
+    // The framing screen's crop: it becomes the capture, while the photo it was cut from is kept as
+    // the framing photo, so framing again starts from the whole photo.
+    void setFramedCapture(Ref<Picture> picture);
+    Ref<Picture> getFramingPhoto() const { return framingPhoto; }
     void clearCameraCaptureTexture();
     Ref<Picture> getCameraCaptureTexture() const { return cameraCaptureTexture; }
     // Empties the capture slot without destroying its picture (the crop usually came from it).

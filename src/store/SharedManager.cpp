@@ -17,6 +17,7 @@ void SharedManager::describe(TypeInfo<SharedManager>& t) {
         .method("undo", &SharedManager::undo)
         .method("redo", &SharedManager::redo)
         .method("setCameraCaptureTexture", &SharedManager::setCameraCaptureTexture)
+        .method("setFramedCapture", &SharedManager::setFramedCapture)
         .method("clearCameraCaptureTexture", &SharedManager::clearCameraCaptureTexture)
         .method("setCroppedAdjustTexture", &SharedManager::setCroppedAdjustTexture)
         .method("setUsgImageTexture", &SharedManager::setUsgImageTexture)
@@ -75,6 +76,10 @@ void SharedManager::onQuit() {
 void SharedManager::setCameraCaptureTexture(Ref<Picture> picture) {
     if (manager) manager->setCameraCaptureTexture(std::move(picture));
 }
+void SharedManager::setFramedCapture(Ref<Picture> picture) {
+    if (manager) manager->setFramedCapture(std::move(picture));
+}
+Ref<Picture> SharedManager::getFramingPhoto() const { return manager ? manager->getFramingPhoto() : Ref<Picture>(); }
 void SharedManager::clearCameraCaptureTexture() {
     if (manager) manager->clearCameraCaptureTexture();
 }

@@ -36,6 +36,8 @@ public:
 
     // --- pictures ---
     void setCameraCaptureTexture(Ref<Picture> picture);
+    void setFramedCapture(Ref<Picture> picture);
+    Ref<Picture> getFramingPhoto() const;
     void clearCameraCaptureTexture();
     Ref<Picture> getCameraCaptureTexture() const;
     void setCroppedAdjustTexture(Ref<Picture> picture);

@@ -35,6 +35,9 @@ foreach(road eraser-plain eraser-stroke eraser-undo eraser-redo eraser-detour ma
   keep_road(${road})
 endforeach()
 keep_road(mask-again DATA mask-paint)
+keep_road(framing-again)
+keep_road(framing-plain)
+keep_road(framing-undo)
 
 keep_same(eraser-undo eraser-plain)
 keep_same(eraser-redo eraser-stroke)
@@ -43,3 +46,13 @@ keep_same(mask-again mask-fresh)
 # The strokes above do change the picture.
 keep_same(eraser-stroke eraser-plain DIFFER)
 keep_same(mask-paint mask-fresh DIFFER)
+
+# Framing again after back gives the same crop as the first time.
+add_test(NAME road-keep-framing-same-crop COMMAND ${CMAKE_COMMAND} -DLOG=${KEEP_ROADS}/framing-again/data/gramzel.log
+  "-DTEXT=Crop 596x447 from (131, 344)" -DCOUNT=2 -P ${CMAKE_CURRENT_LIST_DIR}/check/crop-lines.cmake)
+set_tests_properties(road-keep-framing-same-crop PROPERTIES FIXTURES_REQUIRED road-keep-framing-again)
+
+# Framing gestures taken back give the crop of the frame without them.
+add_test(NAME road-keep-framing-undo-crop COMMAND ${CMAKE_COMMAND} -DA=${KEEP_ROADS}/framing-undo/data/gramzel.log
+  -DB=${KEEP_ROADS}/framing-plain/data/gramzel.log -P ${CMAKE_CURRENT_LIST_DIR}/check/same-crop.cmake)
+set_tests_properties(road-keep-framing-undo-crop PROPERTIES FIXTURES_REQUIRED "road-keep-framing-undo;road-keep-framing-plain")
