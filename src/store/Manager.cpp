@@ -381,6 +381,10 @@ void Manager::runRememberedScene() {
     Resources::sweep();
 }
 
+void Manager::reloadScene() {
+    if (!activeScene.empty()) loadScene(activeScene);
+}
+
 void Manager::runStartRoutine() {
     Resources::sweep();
     if (Engine* engine = Engine::current()) activeScene = engine->scene().name;

@@ -177,6 +177,8 @@ public:
     void rememberScene() { rememberedScene = activeScene; }
     // Nothing remembered: stays.
     void runRememberedScene();
+    // Loads the active scene again, scene names untouched (a screen rebuilt from the store).
+    void reloadScene();
 
     // What a facade's start sets off, after it copied its hint nodes in: sweep, record the scene's
     // name, reload the flags, show each hint not yet seen whose node this scene has, save.

@@ -188,9 +188,11 @@ private:
     std::set<uint64_t> used_;
 };
 
-Data spriteData(const Ref<Sprite>& sprite, PictureTable& pictures) {
+using PictureName = std::function<std::string(const Ref<Picture>&)>;
+
+Data spriteData(const Ref<Sprite>& sprite, const PictureName& pictures) {
     Data d = object();
-    put(d, "picture", text(pictures.add(sprite->picture())));
+    put(d, "picture", text(pictures(sprite->picture())));
     const Rect& r = sprite->rect();
     put(d, "rect", floats({r.x, r.y, r.width, r.height}));
     put(d, "pivot", vec(sprite->pivot()));
@@ -217,7 +219,7 @@ Data textData(const TextItemData& r) {
     return d;
 }
 
-Data stickerData(const StickerItemData& r, PictureTable& pictures) {
+Data stickerData(const StickerItemData& r, const PictureName& pictures) {
     Data d = object();
     put(d, "name", text(r.name));
     put(d, "textureName", text(r.textureName));
@@ -226,7 +228,7 @@ Data stickerData(const StickerItemData& r, PictureTable& pictures) {
     put(d, "scale", vec(r.scale));
     put(d, "opacity", number(r.opacity));
     if (r.sprite && r.sprite->picture()) put(d, "sprite", spriteData(r.sprite, pictures));
-    else if (r.texture) put(d, "texture", text(pictures.add(r.texture)));
+    else if (r.texture) put(d, "texture", text(pictures(r.texture)));
     put(d, "changeColorEnable", boolean(r.changeColorEnable));
     put(d, "color", vec(r.color));
     put(d, "currentColor", text(r.currentColor));
@@ -349,10 +351,11 @@ void ProjectStore::removeContributor(const std::string& name) {
 }
 
 ProjectSnapshot ProjectStore::snapshot(Manager& m) {
-    // Contributors write into the store; that is not a change of its own to save again.
-    const bool wasDirty = dirty_;
-    for (size_t i = 0; i < contributors_.size(); ++i) contributors_[i].second();
-    dirty_ = wasDirty;
+    {
+        // Contributors write into the store; that is not a change of its own to save again.
+        Quiet quiet(*this);
+        for (size_t i = 0; i < contributors_.size(); ++i) contributors_[i].second();
+    }
     for (auto& [version, png] : writer_.takeEncoded()) encoded_[version] = std::move(png);
 
     ProjectSnapshot out;
@@ -386,8 +389,9 @@ ProjectSnapshot ProjectStore::snapshot(Manager& m) {
         if (r) texts.items.push_back(textData(*r));
     put(doc, "textItems", std::move(texts));
     Data stickers = array();
+    const PictureName inFile = [&pictures](const Ref<Picture>& p) { return pictures.add(p); };
     for (const auto& [key, r] : m.stickerItems)
-        if (r) stickers.items.push_back(stickerData(*r, pictures));
+        if (r) stickers.items.push_back(stickerData(*r, inFile));
     put(doc, "stickerItems", std::move(stickers));
     if (m.usgItemData) put(doc, "usgItemData", usgData(*m.usgItemData));
     Data menus = object();
@@ -413,6 +417,19 @@ ProjectSnapshot ProjectStore::snapshot(Manager& m) {
     pictures.forgetUnused();
     out.document = SceneWriter::toText(doc);
     return out;
+}
+
+std::string ProjectStore::compositionKey(const Manager& m) {
+    const PictureName byIdentity = [](const Ref<Picture>& p) { return p ? std::to_string(p->id()) : std::string(); };
+    Data doc = array();
+    for (const auto& [key, r] : m.textItems)
+        if (r) doc.items.push_back(textData(*r));
+    for (const auto& [key, r] : m.stickerItems)
+        if (r) doc.items.push_back(stickerData(*r, byIdentity));
+    if (m.usgItemData) doc.items.push_back(usgData(*m.usgItemData));
+    doc.items.push_back(text(byIdentity(m.usgImageTexture)));
+    doc.items.push_back(text(m.usgTemplate));
+    return SceneWriter::toText(doc);
 }
 
 // --- loading ---

@@ -36,6 +36,23 @@ public:
 
     // --- saving ---
     void changed();
+    // While it lives, writes into the store do not count as changes (reading state back from a
+    // screen's items writes their records again).
+    class Quiet {
+    public:
+        explicit Quiet(ProjectStore& store) : store_(store), dirty_(store.dirty_), at_(store.changedAt_) {}
+        ~Quiet() {
+            store_.dirty_ = dirty_;
+            store_.changedAt_ = at_;
+        }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        ProjectStore& store_;
+        bool dirty_;
+        double at_;
+    };
     // Called between frames: writes a snapshot once changes have rested for the debounce time.
     void poll(Manager& manager);
     // Submits a snapshot now (when enabled); with `wait`, returns after it is on disk.
@@ -43,6 +60,8 @@ public:
     bool pending() const { return dirty_; }
     ProjectSnapshot snapshot(Manager& manager);
     ProjectWriter& writer() { return writer_; }
+    // The composition's items, photo and template as text: equal texts, the same composition.
+    static std::string compositionKey(const Manager& manager);
 
     // Run, in the order added, before every snapshot; one per name (a screen's next visit replaces
     // its last one).

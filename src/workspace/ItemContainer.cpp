@@ -8,6 +8,8 @@
 #include "platform/input/BoxCollider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/LayoutRect.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
@@ -227,6 +229,8 @@ StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) 
 }
 
 void ItemContainer::sendAllItemDataToManager() {
+    // The screen is about to be rebuilt from the store (a step taken back): these items are stale.
+    if (engine().scenes().pendingLoad()) return;
     for (TextItem* t : node()->getAllInChildren<TextItem>()) t->setDataToManager();
     for (StickerItem* s : node()->getAllInChildren<StickerItem>()) s->setDataToManager();
     if (usgImageItem)

@@ -27,6 +27,7 @@
 #include "workspace/UsgPhotoItem.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceItem.h"
+#include "workspace/WorkspaceHistory.h"
 #include "workspace/WorkspaceKeys.h"
 
 namespace gz::workspace {
@@ -49,6 +50,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<TemplateChooser, Component>("TemplateChooser");
     r.add<CutOutPreview, Component>("CutOutPreview");
     r.add<WorkspaceKeys, Component>("WorkspaceKeys");
+    r.add<WorkspaceHistory, Component>("WorkspaceHistory");
     r.add<DevCutOutSeed, Component>("DevCutOutSeed");
 
     // --- stickers, texts, sticker library, free photo item ---

@@ -4,16 +4,22 @@ set(KEEP_ROADS ${CMAKE_BINARY_DIR}/road-keep)
 add_test(NAME road-keep-clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${KEEP_ROADS})
 set_tests_properties(road-keep-clean PROPERTIES FIXTURES_SETUP road-keep-clean)
 
-# keep_road(NAME [DATA OTHER]): runs keep/NAME.script, on OTHER's data directory when given.
+# keep_road(NAME [DATA OTHER] [SCENE FIRST]): runs keep/NAME.script, on OTHER's data directory when
+# given, from the scene FIRST when given.
 function(keep_road name)
+  cmake_parse_arguments(ROAD "" "DATA;SCENE" "" ${ARGN})
   set(data ${KEEP_ROADS}/${name}/data)
   set(after road-keep-clean)
-  if(ARGC GREATER 2)
-    set(data ${KEEP_ROADS}/${ARGV2}/data)
-    set(after road-keep-${ARGV2})
+  if(ROAD_DATA)
+    set(data ${KEEP_ROADS}/${ROAD_DATA}/data)
+    set(after road-keep-${ROAD_DATA})
   endif()
-  add_test(NAME road-keep-${name} COMMAND gramzel --headless --data-dir ${data} --pictures-dir ${KEEP_ROADS}/${name}/pictures
-    --lang en --script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/keep/${name}.script)
+  set(scene)
+  if(ROAD_SCENE)
+    set(scene --scene ${ROAD_SCENE})
+  endif()
+  add_test(NAME road-keep-${name} COMMAND gramzel --headless ${scene} --data-dir ${data}
+    --pictures-dir ${KEEP_ROADS}/${name}/pictures --lang en --script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/keep/${name}.script)
   set_tests_properties(road-keep-${name} PROPERTIES FIXTURES_REQUIRED ${after} FIXTURES_SETUP road-keep-${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
@@ -38,12 +44,18 @@ keep_road(mask-again DATA mask-paint)
 keep_road(framing-again)
 keep_road(framing-plain)
 keep_road(framing-undo)
+foreach(road workspace-plain workspace-edits workspace-undo workspace-redo)
+  keep_road(${road} SCENE dev/workspace_seed)
+endforeach()
 
 keep_same(eraser-undo eraser-plain)
 keep_same(eraser-redo eraser-stroke)
 keep_same(eraser-detour eraser-stroke)
 keep_same(mask-again mask-fresh)
-# The strokes above do change the picture.
+keep_same(workspace-undo workspace-plain)
+keep_same(workspace-redo workspace-edits)
+# The strokes and edits above do change the picture.
+keep_same(workspace-edits workspace-plain DIFFER)
 keep_same(eraser-stroke eraser-plain DIFFER)
 keep_same(mask-paint mask-fresh DIFFER)
 
