@@ -1,11 +1,14 @@
 #include "store/ProjectFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/render/PngCodec.h"
+#include "platform/render/WorkerPool.h"
 #include "platform/services/Files.h"
 
 namespace gz {
@@ -15,6 +18,8 @@ namespace {
 constexpr std::array<uint8_t, 8> kMagic{'G', 'Z', 'P', 'R', 'O', 'J', '\r', '\n'};
 // Fast: the file is rewritten after every change, and photo pixels hardly shrink at higher levels.
 constexpr int kPngLevel = 1;
+// Sized for a phone's cores, leaving the main thread one.
+constexpr int kEncodeThreads = 3;
 
 struct Reader {
     std::span<const uint8_t> bytes;
@@ -101,19 +106,56 @@ Result<Unpacked> unpack(std::span<const uint8_t> file) {
 }
 
 std::vector<uint8_t> build(ProjectSnapshot& snapshot) {
+    std::vector<ProjectPicture*> toEncode;
     for (ProjectPicture& p : snapshot.pictures) {
         if (p.png || !p.pixels) continue;
+        // The photo item's picture starts as a copy of the cut: the same pixels are encoded once.
+        ProjectPicture* same = nullptr;
+        for (ProjectPicture* q : toEncode)
+            if (!same && q->width == p.width && q->height == p.height && q->format == p.format && *q->pixels == *p.pixels)
+                same = q;
+        if (same) {
+            p.pixels.reset();
+            p.sameAs = same->section;
+            continue;
+        }
+        toEncode.push_back(&p);
+    }
+    // The pictures are encoded side by side: the file is ready when the largest one is.
+    WorkerPool pool(std::min<int>(static_cast<int>(toEncode.size()), kEncodeThreads));
+    pool.run(static_cast<int>(toEncode.size()), [&toEncode](int i) {
+        ProjectPicture& p = *toEncode[static_cast<size_t>(i)];
         p.png = std::make_shared<const std::vector<uint8_t>>(
             encodePng(*p.pixels, p.width, p.height, p.format, true, kPngLevel));
         p.pixels.reset();
+    });
+    for (ProjectPicture& p : snapshot.pictures)
+        if (!p.sameAs.empty())
+            for (const ProjectPicture& q : snapshot.pictures)
+                if (q.section == p.sameAs) p.png = q.png;
+    // Strips sharing one PNG (found above, or both taken from the last file) are stored once; the
+    // others name it.
+    std::map<const std::vector<uint8_t>*, std::string> firstWith;
+    std::vector<std::vector<uint8_t>> aliases;
+    aliases.reserve(snapshot.pictures.size());
+    std::vector<std::pair<std::string, std::span<const uint8_t>>> pictureSections;
+    for (const ProjectPicture& p : snapshot.pictures) {
+        if (!p.png || p.png->empty()) continue;
+        auto [it, first] = firstWith.try_emplace(p.png.get(), p.section);
+        if (first) {
+            pictureSections.emplace_back(p.section, *p.png);
+            continue;
+        }
+        const std::string alias = "=" + it->second;
+        aliases.emplace_back(alias.begin(), alias.end());
+        pictureSections.emplace_back(p.section, aliases.back());
     }
     std::vector<std::pair<std::string, std::span<const uint8_t>>> sections;
     sections.reserve(snapshot.pictures.size() + 1);
     sections.emplace_back(kDocumentSection, std::span<const uint8_t>(
                                                 reinterpret_cast<const uint8_t*>(snapshot.document.data()),
                                                 snapshot.document.size()));
-    for (const ProjectPicture& p : snapshot.pictures)
-        if (p.png && !p.png->empty()) sections.emplace_back(p.section, *p.png);
+    sections.insert(sections.end(), pictureSections.begin(), pictureSections.end());
     return pack(sections);
 }
 

@@ -36,6 +36,7 @@ struct ProjectPicture {
     uint64_t version = 0;  // the picture's version when copied; 0: not to be cached
     Bytes png;             // already encoded, or
     Bytes pixels;          // the raw pixel store (rows from the bottom) to encode
+    std::string sameAs;    // set by build(): the section whose pixels are the same
 };
 
 struct ProjectSnapshot {

@@ -138,28 +138,54 @@ FilterMode filterFrom(const std::string& name) {
     return FilterMode::Bilinear;
 }
 
+constexpr int kStripRows = 256;
+constexpr int kMaxStrips = 64;
+uint64_t stripKey(uint64_t version, int strip) { return version << 6 | static_cast<uint64_t>(strip); }
+
 // The pictures of one snapshot: each picture object once, however many records show it.
 class PictureTable {
 public:
-    PictureTable(std::map<uint64_t, Bytes>& encoded, std::vector<ProjectPicture>& out, Data& index)
-        : encoded_(encoded), out_(out), index_(index) {}
+    PictureTable(std::map<uint64_t, Bytes>& encoded, std::map<uint64_t, uint64_t>& lastVersions,
+                 std::vector<ProjectPicture>& out, Data& index)
+        : encoded_(encoded), lastVersions_(lastVersions), out_(out), index_(index) {}
 
     // The picture's section name, empty for none.
     std::string add(const Ref<Picture>& picture) {
         if (!picture) return {};
         if (auto it = sections_.find(picture->id()); it != sections_.end()) return it->second;
         const Picture& p = *picture;
-        ProjectPicture entry;
-        entry.section = "picture/" + std::to_string(sections_.size() + 1) + ".png";
-        entry.width = p.width();
-        entry.height = p.height();
-        entry.format = p.format();
-        // A picture never applied has no version of its own to cache by.
-        entry.version = p.version();
-        if (auto hit = encoded_.find(entry.version); entry.version != 0 && hit != encoded_.end())
-            entry.png = hit->second;
-        else
-            entry.pixels = std::make_shared<const std::vector<uint8_t>>(p.raw());
+        const std::string section = "picture/" + std::to_string(sections_.size() + 1);
+        // In strips of rows, so the writer encodes a large picture on several threads at once.
+        const int strips = std::clamp((p.height() + kStripRows - 1) / kStripRows, 1, kMaxStrips);
+        const int rows = (p.height() + strips - 1) / strips;
+        // A stroke changes a few rows: strips outside them keep the PNG of the last file.
+        const uint64_t last = lastVersions_.count(picture->id()) ? lastVersions_[picture->id()] : 0;
+        const PixelRect changed = last ? p.changedSince(last) : p.bounds();
+        lastVersions_[picture->id()] = p.version();
+        for (int k = 0; k < strips; ++k) {
+            const int y0 = k * rows, height = std::min(rows, p.height() - y0);
+            if (height <= 0) break;
+            ProjectPicture entry;
+            entry.section = section + "." + std::to_string(k) + ".png";
+            entry.width = p.width();
+            entry.height = height;
+            entry.format = p.format();
+            // A picture never applied has no version of its own to cache by.
+            entry.version = p.version() == 0 ? 0 : stripKey(p.version(), k);
+            const bool untouched = changed.intersected({0, y0, p.width(), height}).empty();
+            if (auto hit = encoded_.find(entry.version); entry.version != 0 && hit != encoded_.end()) {
+                entry.png = hit->second;
+            } else if (auto kept = encoded_.find(stripKey(last, k)); untouched && last && kept != encoded_.end()) {
+                entry.png = kept->second;
+                encoded_[entry.version] = kept->second;
+            } else {
+                const auto from = p.raw().begin() + static_cast<std::ptrdiff_t>(p.rowBytes() * y0);
+                entry.pixels = std::make_shared<const std::vector<uint8_t>>(
+                    from, from + static_cast<std::ptrdiff_t>(p.rowBytes() * height));
+            }
+            used_.insert(entry.version);
+            out_.push_back(std::move(entry));
+        }
         Data info = object();
         put(info, "format", text(formatName(p.format())));
         put(info, "filter", text(filterName(p.filter)));
@@ -168,20 +194,25 @@ public:
         put(info, "aniso", integer(p.anisoLevel));
         put(info, "mipmaps", boolean(p.mipmaps()));
         if (!p.name.empty()) put(info, "name", text(p.name));
-        put(index_, entry.section, std::move(info));
-        sections_[picture->id()] = entry.section;
-        used_.insert(entry.version);
-        out_.push_back(std::move(entry));
-        return out_.back().section;
+        put(info, "width", integer(p.width()));
+        put(info, "height", integer(p.height()));
+        put(info, "strips", integer(strips));
+        put(info, "rows", integer(rows));
+        put(index_, section, std::move(info));
+        sections_[picture->id()] = section;
+        return section;
     }
     // PNGs of pictures no longer in the project need not be kept.
     void forgetUnused() {
+        for (auto it = lastVersions_.begin(); it != lastVersions_.end();)
+            it = sections_.count(it->first) ? std::next(it) : lastVersions_.erase(it);
         for (auto it = encoded_.begin(); it != encoded_.end();)
             it = used_.count(it->first) ? std::next(it) : encoded_.erase(it);
     }
 
 private:
     std::map<uint64_t, Bytes>& encoded_;
+    std::map<uint64_t, uint64_t>& lastVersions_;
     std::vector<ProjectPicture>& out_;
     Data& index_;
     std::map<uint64_t, std::string> sections_;
@@ -361,7 +392,7 @@ ProjectSnapshot ProjectStore::snapshot(Manager& m) {
     ProjectSnapshot out;
     Data doc = object();
     Data index = object();
-    PictureTable pictures(encoded_, out.pictures, index);
+    PictureTable pictures(encoded_, lastVersions_, out.pictures, index);
     put(doc, "format", text("gramzel-project"));
     put(doc, "version", integer(ProjectFile::kVersion));
 
@@ -494,21 +525,45 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
     std::map<std::string, Ref<Picture>> decoded;
     if (index && index->isObject()) {
         for (const auto& [section, infoData] : index->members) {
-            auto bytes = file.sections.find(section);
-            if (bytes == file.sections.end()) {
-                error = "the picture " + section + " is missing";
-                return false;
-            }
             const In info{&infoData};
             std::string format, filter, name;
             info.get("format", format);
             info.get("filter", filter);
             info.get("name", name);
-            std::string why;
-            Ref<Picture> p = Picture::decodePngAs(bytes->second, formatFrom(format), &why);
-            if (!p) {
-                error = "the picture " + section + " cannot be decoded: " + why;
+            int32_t width = 0, height = 0, strips = 0, rows = 0;
+            info.get("width", width);
+            info.get("height", height);
+            info.get("strips", strips);
+            info.get("rows", rows);
+            if (width <= 0 || height <= 0 || strips <= 0 || strips > kMaxStrips || rows <= 0 ||
+                static_cast<int64_t>(rows) * strips < height || static_cast<int64_t>(width) * height > (1 << 28)) {
+                error = "the picture " + section + " has no sensible size";
                 return false;
+            }
+            Ref<Picture> p = Picture::create(width, height, formatFrom(format));
+            std::vector<Bytes> stripBytes;
+            for (int k = 0; k < strips; ++k) {
+                const int y0 = k * rows, h = std::min(rows, height - y0);
+                if (h <= 0) break;
+                const std::string stripName = section + "." + std::to_string(k) + ".png";
+                auto bytes = file.sections.find(stripName);
+                // A strip with the same pixels as an earlier one names it.
+                if (bytes != file.sections.end() && !bytes->second.empty() && bytes->second[0] == '=')
+                    bytes = file.sections.find(std::string(bytes->second.begin() + 1, bytes->second.end()));
+                if (bytes == file.sections.end()) {
+                    error = "the picture " + stripName + " is missing";
+                    return false;
+                }
+                std::string why;
+                Ref<Picture> strip = Picture::decodePngAs(bytes->second, p->format(), &why);
+                if (!strip || strip->width() != width || strip->height() != h) {
+                    error = "the picture " + stripName + " cannot be decoded" + (why.empty() ? "" : ": " + why);
+                    return false;
+                }
+                std::copy(strip->raw().begin(), strip->raw().end(),
+                          p->rawMutable().begin() + static_cast<std::ptrdiff_t>(p->rowBytes() * y0));
+                strip->destroy();
+                stripBytes.push_back(std::make_shared<const std::vector<uint8_t>>(bytes->second));
             }
             bool repeat = false, linear = false;
             int32_t aniso = 1;
@@ -523,7 +578,8 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
             p->apply();
             decoded[section] = p;
             // The next file need not encode what it just read.
-            encoded_[p->version()] = std::make_shared<const std::vector<uint8_t>>(bytes->second);
+            for (size_t k = 0; k < stripBytes.size(); ++k)
+                encoded_[stripKey(p->version(), static_cast<int>(k))] = stripBytes[k];
         }
     }
     auto picture = [&](const In& in, const char* key) -> Ref<Picture> {

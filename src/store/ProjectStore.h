@@ -82,7 +82,8 @@ private:
     ProjectWriter writer_;
     bool dirty_ = false;
     double changedAt_ = 0;
-    std::map<uint64_t, Bytes> encoded_;  // PNGs by picture version
+    std::map<uint64_t, Bytes> encoded_;          // PNGs of picture strips, by version and strip
+    std::map<uint64_t, uint64_t> lastVersions_;  // picture id: its version in the last snapshot
     std::vector<std::pair<std::string, std::function<void()>>> contributors_;
     std::string lastError_;
 };
