@@ -68,3 +68,8 @@ set_tests_properties(road-keep-framing-same-crop PROPERTIES FIXTURES_REQUIRED ro
 add_test(NAME road-keep-framing-undo-crop COMMAND ${CMAKE_COMMAND} -DA=${KEEP_ROADS}/framing-undo/data/gramzel.log
   -DB=${KEEP_ROADS}/framing-plain/data/gramzel.log -P ${CMAKE_CURRENT_LIST_DIR}/check/same-crop.cmake)
 set_tests_properties(road-keep-framing-undo-crop PROPERTIES FIXTURES_REQUIRED "road-keep-framing-undo;road-keep-framing-plain")
+
+# The app killed at random moments while it saves: every next start has the last complete project.
+add_test(NAME road-keep-kill-while-saving COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kill-while-saving.sh
+  $<TARGET_FILE:gramzel> ${CMAKE_CURRENT_LIST_DIR}/keep ${KEEP_ROADS}/kill)
+set_tests_properties(road-keep-kill-while-saving PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
