@@ -47,7 +47,7 @@ Usage: gramzel [options]
                           key NAME, type TEXT (\n types a line feed), wait FRAMES,
                           screenshot PATH, expect-scene NAME, expect-log TEXT;
                         key names: left right up down back escape enter backspace
-                          delete tab home end space [ ]
+                          delete tab home end space [ ] undo redo
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
