@@ -46,7 +46,10 @@ struct ProjectSnapshot {
 
 namespace ProjectFile {
 
-inline constexpr uint32_t kVersion = 1;
+// 1: each picture one PNG section; 2: pictures in strips of rows ("picture/N.K.png"), a strip that
+// repeats another holding "=" and that one's name.
+inline constexpr uint32_t kVersion = 2;
+inline constexpr uint32_t kOldestRead = 1;
 inline constexpr const char* kDocumentSection = "project.json";
 
 struct Unpacked {

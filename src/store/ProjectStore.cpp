@@ -490,9 +490,10 @@ bool ProjectStore::load(Manager& manager) {
         setAside(path, ".damaged");
         return false;
     }
-    if (file->version != ProjectFile::kVersion) {
+    if (file->version < ProjectFile::kOldestRead || file->version > ProjectFile::kVersion) {
         Log::line("The project in " + path + " has format version " + std::to_string(file->version) +
-                  ", this app reads " + std::to_string(ProjectFile::kVersion) + "; starting a new one");
+                  ", this app reads " + std::to_string(ProjectFile::kOldestRead) + " to " +
+                  std::to_string(ProjectFile::kVersion) + "; starting a new one");
         setAside(path, ".v" + std::to_string(file->version));
         return false;
     }
@@ -535,6 +536,22 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
             info.get("height", height);
             info.get("strips", strips);
             info.get("rows", rows);
+            // The first format kept each picture whole, in the section the index names.
+            std::string whole = section;
+            if (file.version == 1) {
+                auto bytes = file.sections.find(section);
+                std::string why;
+                Ref<Picture> probe =
+                    bytes == file.sections.end() ? Ref<Picture>() : Picture::decodePngAs(bytes->second, formatFrom(format), &why);
+                if (!probe) {
+                    error = "the picture " + section + " cannot be read" + (why.empty() ? "" : ": " + why);
+                    return false;
+                }
+                width = probe->width(), height = probe->height(), strips = 1, rows = height;
+                probe->destroy();
+            } else {
+                whole.clear();
+            }
             if (width <= 0 || height <= 0 || strips <= 0 || strips > kMaxStrips || rows <= 0 ||
                 static_cast<int64_t>(rows) * strips < height || static_cast<int64_t>(width) * height > (1 << 28)) {
                 error = "the picture " + section + " has no sensible size";
@@ -545,7 +562,7 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
             for (int k = 0; k < strips; ++k) {
                 const int y0 = k * rows, h = std::min(rows, height - y0);
                 if (h <= 0) break;
-                const std::string stripName = section + "." + std::to_string(k) + ".png";
+                const std::string stripName = whole.empty() ? section + "." + std::to_string(k) + ".png" : whole;
                 auto bytes = file.sections.find(stripName);
                 // A strip with the same pixels as an earlier one names it.
                 if (bytes != file.sections.end() && !bytes->second.empty() && bytes->second[0] == '=')

@@ -71,5 +71,5 @@ set_tests_properties(road-keep-framing-undo-crop PROPERTIES FIXTURES_REQUIRED "r
 
 # The app killed at random moments while it saves: every next start has the last complete project.
 add_test(NAME road-keep-kill-while-saving COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kill-while-saving.sh
-  $<TARGET_FILE:gramzel> ${CMAKE_CURRENT_LIST_DIR}/keep ${KEEP_ROADS}/kill)
+  $<TARGET_FILE:gramzel> ${CMAKE_CURRENT_LIST_DIR}/keep ${CMAKE_BINARY_DIR}/road-kill)
 set_tests_properties(road-keep-kill-while-saving PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -36,7 +36,8 @@ protected:
 
     // Fills the store with one of everything a project holds.
     void fillProject(Manager& m) {
-        m.setCameraCaptureTexture(gradient(33, 20));
+        // Tall enough for several strips of rows; the cut and the photo item share their pixels.
+        m.setCameraCaptureTexture(gradient(33, 700));
         m.setBasePixels(gradient(17, 11));
         m.basePixels->filter = FilterMode::Point;
         m.setUsgImageTexture(gradient(17, 11));
@@ -200,6 +201,29 @@ TEST_F(ProjectFileTest, AFileThatCannotBeUsedGivesAFreshProjectAndIsKeptBeside) 
     Manager fresh;
     EXPECT_FALSE(fresh.project.load(fresh));
     EXPECT_TRUE(Log::contains("No saved project"));
+}
+
+TEST_F(ProjectFileTest, AFileOfTheFirstFormatWithWholePicturesIsStillRead) {
+    const Ref<Picture> cut = gradient(9, 7);
+    const std::vector<uint8_t> png = cut->encodePng();
+    const std::string doc = R"({ "format": "gramzel-project", "version": 1,
+        "slots": { "basePixels": "picture/1.png" },
+        "textItems": [ { "name": "TextItem1", "text": "kept" } ],
+        "pictures": { "picture/1.png": { "format": "rgba8", "filter": "point" } } })";
+    std::vector<uint8_t> file = ProjectFile::pack(
+        {{ProjectFile::kDocumentSection, {reinterpret_cast<const uint8_t*>(doc.data()), doc.size()}},
+         {"picture/1.png", png}});
+    file[8] = 1;
+    const uint32_t crc = ProjectFile::crc32(std::span<const uint8_t>(file.data(), file.size() - 4));
+    for (int i = 0; i < 4; ++i) file[file.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    writeFile(projectFile(), file);
+
+    Manager later;
+    ASSERT_TRUE(later.project.load(later));
+    expectSamePixels(later.basePixels, cut, "cut-out of the first format");
+    EXPECT_EQ(later.basePixels->filter, FilterMode::Point);
+    ASSERT_TRUE(later.getTextItemData("TextItem1"));
+    EXPECT_EQ(later.getTextItemData("TextItem1")->text, "kept");
 }
 
 TEST_F(ProjectFileTest, UnchangedPicturesAreNotCopiedAgainOnTheMainThread) {
