@@ -9,6 +9,7 @@
 
 #include "platform/render/PngCodec.h"
 #include "platform/render/WorkerPool.h"
+#include "platform/services/Checksum.h"
 #include "platform/services/Files.h"
 
 namespace gz {
@@ -37,20 +38,7 @@ struct Reader {
 
 namespace ProjectFile {
 
-uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
+uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc) { return gz::crc32(bytes, crc); }
 
 std::vector<uint8_t> pack(const std::vector<std::pair<std::string, std::span<const uint8_t>>>& sections) {
     size_t total = kMagic.size() + 12;

@@ -76,6 +76,7 @@ void resetStatics() {
     WorkspaceItem::resetStatics();
     Workspace::mouseDown = false;
     ItemContainer::textCounter = 0;
+    WorkspaceHistory::carried = nullptr;
 
     // --- stickers, texts, sticker library, free photo item ---
     StickerLibraryTabs::openPage = 0;

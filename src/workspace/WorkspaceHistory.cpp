@@ -9,6 +9,8 @@
 
 namespace gz {
 
+std::shared_ptr<WorkspaceHistory::Carried> WorkspaceHistory::carried;
+
 void WorkspaceHistory::describe(TypeInfo<WorkspaceHistory>& t) {
     t.field("sharedManager", &WorkspaceHistory::sharedManager)
         .field("itemContainer", &WorkspaceHistory::itemContainer)
@@ -60,11 +62,18 @@ void WorkspaceHistory::check() {
     }
     if (!hasState_) {
         hasState_ = true;
-        key_ = std::move(key);
-        state_ = take(*m);
+        if (carried && carried->revision == m->history.revision() && !m->history.scope.empty()) {
+            key_ = carried->key;
+            state_ = carried->state;
+        } else {
+            key_ = key;
+            state_ = take(*m);
+        }
+    }
+    if (key == key_) {
+        remember(*m);
         return;
     }
-    if (key == key_) return;
     Composition before = std::move(state_);
     Composition after = take(*m);
     key_ = std::move(key);
@@ -77,6 +86,15 @@ void WorkspaceHistory::check() {
     };
     m->recordStep([to, before] { return to(before); }, [to, after] { return to(after); },
                   sizeof(Composition) * 2 + (before.texts.size() + before.stickers.size()) * 512);
+    remember(*m);
+}
+
+void WorkspaceHistory::remember(const Manager& m) {
+    if (!carried) carried = std::make_shared<Carried>();
+    carried->revision = m.history.revision();
+    if (carried->key == key_) return;
+    carried->key = key_;
+    carried->state = state_;
 }
 
 }  // namespace gz

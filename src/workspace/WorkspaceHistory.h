@@ -7,6 +7,7 @@
 // store and rebuilds the workspace from them, as coming back to the screen does.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -46,7 +47,17 @@ public:
     static Composition take(const Manager& m);
     static void put(Manager& m, const Composition& c);
 
+    // The last state taken, kept across visits while the history goes on unchanged, so a change
+    // made elsewhere (a sticker added in the library) is a step of the next visit.
+    struct Carried {
+        std::string key;
+        Composition state;
+        uint64_t revision = 0;
+    };
+    static std::shared_ptr<Carried> carried;
+
 private:
+    void remember(const Manager& m);
     int frames_ = 0;
     bool hasState_ = false;
     std::string key_;
