@@ -42,6 +42,7 @@ foreach(road eraser-plain eraser-stroke eraser-undo eraser-redo eraser-detour ma
 endforeach()
 keep_road(mask-again DATA mask-paint)
 keep_road(framing-again)
+keep_road(escape)
 keep_road(framing-plain)
 keep_road(framing-undo)
 foreach(road workspace-plain workspace-edits workspace-undo workspace-redo workspace-stickers-undo)
