@@ -95,7 +95,7 @@ void BM_ProjectSave(benchmark::State& state) {
     }
     Manager& m = app.store();
     const std::string path = ProjectStore::filePath();
-    double mainSeconds = 0;
+    double mainSeconds = 0, encodeSeconds = 0;
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -105,11 +105,15 @@ void BM_ProjectSave(benchmark::State& state) {
         ProjectSnapshot snapshot = fresh.snapshot(m);
         mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
+        const auto encodeStart = std::chrono::steady_clock::now();
         std::vector<uint8_t> file = ProjectFile::build(snapshot);
+        const auto writeStart = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(writeFileAtomically(path, file).ok());
+        encodeSeconds += std::chrono::duration<double>(writeStart - encodeStart).count();
         bytes = file.size();
     }
     state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000 / static_cast<double>(state.iterations()));
+    state.counters["encode_ms"] = benchmark::Counter(encodeSeconds * 1000 / static_cast<double>(state.iterations()));
     state.counters["file_kb"] = benchmark::Counter(static_cast<double>(bytes) / 1024);
 }
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->UseRealTime();
