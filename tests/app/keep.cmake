@@ -72,6 +72,9 @@ add_test(NAME road-keep-framing-undo-crop COMMAND ${CMAKE_COMMAND} -DA=${KEEP_RO
 set_tests_properties(road-keep-framing-undo-crop PROPERTIES FIXTURES_REQUIRED "road-keep-framing-undo;road-keep-framing-plain")
 
 # The app killed at random moments while it saves: every next start has the last complete project.
-add_test(NAME road-keep-kill-while-saving COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kill-while-saving.sh
-  $<TARGET_FILE:gramzel> ${CMAKE_CURRENT_LIST_DIR}/keep ${CMAKE_BINARY_DIR}/road-kill)
-set_tests_properties(road-keep-kill-while-saving PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# (Native only: it kills the program's own process, which the web build runs inside node.)
+if(NOT EMSCRIPTEN)
+  add_test(NAME road-keep-kill-while-saving COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kill-while-saving.sh
+    $<TARGET_FILE:gramzel> ${CMAKE_CURRENT_LIST_DIR}/keep ${CMAKE_BINARY_DIR}/road-kill)
+  set_tests_properties(road-keep-kill-while-saving PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
