@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,13 @@
 
 namespace gz {
 namespace {
+
+// CPU seconds of the calling thread: the main thread's own cost, whatever else the machine runs.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 Ref<Picture> samplePicture(const char* path) {
     std::string why;
@@ -95,14 +103,16 @@ void BM_ProjectSave(benchmark::State& state) {
     }
     Manager& m = app.store();
     const std::string path = ProjectStore::filePath();
-    double mainSeconds = 0, encodeSeconds = 0;
+    double mainSeconds = 0, mainCpuSeconds = 0, encodeSeconds = 0;
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A fresh store of PNGs each time: nothing is reused from the last file.
         ProjectStore fresh;
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadSeconds();
         ProjectSnapshot snapshot = fresh.snapshot(m);
+        mainCpuSeconds += threadSeconds() - cpu;
         mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
         const auto encodeStart = std::chrono::steady_clock::now();
@@ -113,6 +123,8 @@ void BM_ProjectSave(benchmark::State& state) {
         bytes = file.size();
     }
     state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000 / static_cast<double>(state.iterations()));
+    state.counters["main_cpu_ms"] =
+        benchmark::Counter(mainCpuSeconds * 1000 / static_cast<double>(state.iterations()));
     state.counters["encode_ms"] = benchmark::Counter(encodeSeconds * 1000 / static_cast<double>(state.iterations()));
     state.counters["file_kb"] = benchmark::Counter(static_cast<double>(bytes) / 1024);
 }
@@ -134,7 +146,7 @@ void BM_ProjectSaveAfterStroke(benchmark::State& state) {
     auto* brush = n->add<ImageCrop>();
     brush->getDataFromSprite();
     brush->diameter = 60;
-    double mainSeconds = 0;
+    double mainSeconds = 0, mainCpuSeconds = 0;
     int row = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -144,11 +156,15 @@ void BM_ProjectSaveAfterStroke(benchmark::State& state) {
         m.project.changed();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadSeconds();
         m.project.saveNow(m, false);
+        mainCpuSeconds += threadSeconds() - cpu;
         mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m.project.writer().flush();
     }
     state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000 / static_cast<double>(state.iterations()));
+    state.counters["main_cpu_ms"] =
+        benchmark::Counter(mainCpuSeconds * 1000 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ProjectSaveAfterStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 

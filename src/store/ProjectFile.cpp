@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "platform/io/SceneWriter.h"
 #include "platform/render/PngCodec.h"
 #include "platform/render/WorkerPool.h"
 #include "platform/services/Checksum.h"
@@ -94,6 +95,7 @@ Result<Unpacked> unpack(std::span<const uint8_t> file) {
 }
 
 std::vector<uint8_t> build(ProjectSnapshot& snapshot) {
+    if (snapshot.document.empty()) snapshot.document = SceneWriter::toText(snapshot.documentData);
     std::vector<ProjectPicture*> toEncode;
     for (ProjectPicture& p : snapshot.pictures) {
         if (p.png || !p.pixels) continue;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/reflect/Data.h"
 #include "platform/render/Picture.h"
 #include "platform/services/Result.h"
 
@@ -40,7 +41,8 @@ struct ProjectPicture {
 };
 
 struct ProjectSnapshot {
-    std::string document;
+    std::string document;  // the document's text, or empty while it is
+    Data documentData;     // still a tree (made on the main thread, written out by the writer)
     std::vector<ProjectPicture> pictures;
 };
 

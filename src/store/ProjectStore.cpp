@@ -446,7 +446,8 @@ ProjectSnapshot ProjectStore::snapshot(Manager& m) {
 
     put(doc, "pictures", std::move(index));
     pictures.forgetUnused();
-    out.document = SceneWriter::toText(doc);
+    // Turned into text by the writer: it takes a while for twenty items.
+    out.documentData = std::move(doc);
     return out;
 }
 
