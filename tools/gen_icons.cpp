@@ -47,6 +47,7 @@ constexpr IconUse kIcons[] = {
     {"auto_fix_high", "eraser / magic tools"},
     {"image", "photo item, template choice"},
     {"undo", "undo"},
+    {"redo", "redo"},
     {"settings", "settings"},
     {"help_outline", "hints"},
     {"mail", "feedback mail"},

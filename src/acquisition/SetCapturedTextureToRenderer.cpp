@@ -7,13 +7,15 @@ namespace gz {
 
 void SetCapturedTextureToRenderer::describe(TypeInfo<SetCapturedTextureToRenderer>& t) {
     t.field("sharedManager", &SetCapturedTextureToRenderer::sharedManager)
+        .field("showFramingPhoto", &SetCapturedTextureToRenderer::showFramingPhoto)
         .method("setImageToRenderer", &SetCapturedTextureToRenderer::setImageToRenderer);
 }
 
 void SetCapturedTextureToRenderer::setImageToRenderer() {
     auto* renderer = node()->get<SpriteRenderer>();
     if (!renderer || !sharedManager) return;
-    Ref<Picture> capture = sharedManager->getCameraCaptureTexture();
+    Ref<Picture> capture = showFramingPhoto ? sharedManager->getFramingPhoto() : Ref<Picture>();
+    if (!capture) capture = sharedManager->getCameraCaptureTexture();
     if (!capture) return;
     renderer->setSprite(Sprite::whole(capture));
 }

@@ -10,6 +10,8 @@ namespace gz {
 class SetCapturedTextureToRenderer : public Component {
 public:
     Ref<SharedManager> sharedManager;
+    // The framing screen: the whole photo a crop was taken from, when the store keeps one.
+    bool showFramingPhoto = false;
 
     static void describe(TypeInfo<SetCapturedTextureToRenderer>& t);
 

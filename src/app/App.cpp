@@ -12,6 +12,7 @@
 #include "app/Soak.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resource.h"
+#include "platform/io/Assets.h"
 #include "platform/io/SceneLoader.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
@@ -24,6 +25,7 @@
 #include "platform/shell/DesktopShell.h"
 #include "toolkit/VelKeyboardFocus.h"
 #include "platform/shell/HeadlessShell.h"
+#include "store/Manager.h"
 
 #ifndef GRAMZEL_SOURCE_DIR
 #define GRAMZEL_SOURCE_DIR ""
@@ -53,7 +55,7 @@ Usage: gramzel [options]
                           screenshot PATH, expect-scene NAME, expect-log TEXT;
                         key names: left right up down back escape enter backspace
                           delete tab home end space [ ] shift ctrl d plus minus,
-                          held together joined by +: shift+tab, ctrl+d
+                          held together joined by +: shift+tab, ctrl+d; undo redo
   --frames N            headless: frames to run when no script is given (default 3);
                         window: close after N frames
   --screenshot PATH     write the last rendered frame as PNG (headless)
@@ -231,6 +233,13 @@ int runApp(const AppOptions& options) {
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
     createAppObjects();
     VelKeyboardFocus::install(engine);
+    // The project lives on disk: read back whatever scene the app starts at, written as it changes.
+    Manager* manager = dynamic_cast<Manager*>(AppObjects::find("Manager"));
+    if (manager) {
+        manager->project.enabled = true;
+        manager->project.load(*manager);
+        engine.betweenFrames.push_back([manager] { manager->project.poll(*manager); });
+    }
 
     std::string first = options.scene;
     if (first.empty()) first = engine.scenes().exists(kStartScene) ? kStartScene : kDemoScene;
@@ -313,6 +322,8 @@ int runApp(const AppOptions& options) {
         }
     }
     if (!engine.quitRequested()) engine.quit();
+    // A scene without the store's facade did not write the last changes at quitting.
+    if (manager) manager->project.saveNow(*manager, true);
     engine.renderStage = nullptr;
     destroyAppObjects();
     return code;

@@ -74,8 +74,21 @@ void CropPolygon::clampToPhoto() {
         transform().setLocalPosition({p.x, H * 0.5f - size.y, kFrameZ});
 }
 
+void CropPolygon::restoreKeptFrame() {
+    if (frameRestored_ || !render || !sharedManager || !sharedManager->manager) return;
+    const float W = render->bounds().size.x, H = render->bounds().size.y;
+    if (W <= 0 || H <= 0) return;
+    frameRestored_ = true;
+    const Manager& m = *sharedManager->manager;
+    const Ref<Picture> photo = m.getCameraCaptureTexture();
+    if (!m.cut.kept || !photo || photo->version() != m.cut.captureVersion) return;
+    size = {m.cut.sx * W * 0.5f, m.cut.sy * H * 0.5f};
+    transform().setLocalPosition({m.cut.ox * W + size.x - W * 0.5f, m.cut.oy * H + size.y - H * 0.5f, kFrameZ});
+}
+
 void CropPolygon::onFrame() {
     if (!collide || !isInit || !render) return;
+    restoreKeptFrame();
     clampToPhoto();
 
     const Vec3 c = transform().position();
@@ -121,9 +134,26 @@ void CropPolygon::cropAndMoveImageToMaskedPlace() {
     const float sx = 2 * size.x / W, sy = 2 * size.y / H;
     const float ox = std::fabs((c.x - size.x) - (r.x - W * 0.5f)) / W;
     const float oy = std::fabs((c.y - size.y) - (r.y - H * 0.5f)) / H;
+    // The same pixels as the last cut of this photo: the cut-out made then, and the work on it, stay.
+    auto pixelsOf = [&](float a, float b, float c, float d) {
+        const float pw = static_cast<float>(photo.width()), ph = static_cast<float>(photo.height());
+        return PixelRect{static_cast<int>(c * pw), static_cast<int>(d * ph), static_cast<int>(a * pw),
+                         static_cast<int>(b * ph)};
+    };
+    Manager* m = sharedManager ? sharedManager->manager.get() : nullptr;
+    if (m && m->cut.kept && m->getBasePixels() && photo.version() == m->cut.captureVersion &&
+        pixelsOf(sx, sy, ox, oy) == pixelsOf(m->cut.sx, m->cut.sy, m->cut.ox, m->cut.oy)) {
+        cropCompleteEvent.invoke();
+        return;
+    }
     Ref<Picture> picture = cut(photo, sx, sy, ox, oy);
     picture->compress(true);
     if (sharedManager) sharedManager->setBasePixels(picture);
+    if (m) {
+        m->cut = {true, sx, sy, ox, oy, photo.version()};
+        // A mask painted over another cut does not fit this one.
+        m->clearShadowMaskPixels();
+    }
     cropCompleteEvent.invoke();
 }
 

@@ -6,6 +6,10 @@
 //
 // The frame node's parent must have its origin at the photo's centre and no scale: the frame's
 // local position is compared with half the photo's world size.
+//
+// The store remembers the last cut (as shares of the photo): coming back to this screen with the same
+// photo shows the frame there again, and confirming the same cut keeps the cut-out already made, with
+// the eraser's or mask brush's work on it.
 
 #include <array>
 #include <optional>
@@ -58,6 +62,9 @@ public:
 
 private:
     void clampToPhoto();
+    // Puts the frame back where the last cut of this same photo was taken, once the photo has a size.
+    void restoreKeptFrame();
+    bool frameRestored_ = false;
 };
 
 }  // namespace gz

@@ -34,6 +34,7 @@ void ImageCrop::getDataFromSprite() {
     _width = b.size.x * _image->pixelsPerUnit();
     _height = b.size.y * _image->pixelsPerUnit();
     colors = _image->picture()->getPixels();
+    seenVersion_ = _image->picture()->version();
 }
 
 void ImageCrop::ChangeValueDiameter(float value) {
@@ -58,6 +59,8 @@ void ImageCrop::setMouseDrag() {
         colors.swap(strokeStart);
         _image->picture()->setPixels(colors);
         _image->picture()->apply();
+        seenVersion_ = _image->picture()->version();
+        stroke_.cancel();  // the press painted nothing in the end: no step
     }
     strokeStart.clear();
 }
@@ -93,6 +96,8 @@ void ImageCrop::dab(int cx, int cy) {
     const bool restore = opacity != 0;
     const long long count = static_cast<long long>(colors.size());
     const Vec2 centre{static_cast<float>(cx), static_cast<float>(cy)};
+    // An undo or redo put pixels back behind the working copy's back.
+    catchUp(picture);
 
     for (int y = cy - r; y < cy + r; ++y) {
         for (int x = cx - r; x < cx + r; ++x) {
@@ -113,12 +118,37 @@ void ImageCrop::dab(int cx, int cy) {
 
     // Only the dab's square changed since the last write, so only it goes back to the picture.
     const PixelRect box = cutout::dabRect(cx, cy, r, tw, picture.height());
+    if (!stroke_.active() && picture.format() == PixelFormat::RGBA8) stroke_.begin(_image->picture(), 3, 1);
+    stroke_.touch(box);
     for (int y = box.y; y < box.yMax(); ++y)
         for (int x = box.x; x < box.xMax(); ++x) {
             const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * tw;
             if (i < colors.size()) picture.setPixel32(x, y, Color32::from(colors[i]));
         }
     picture.apply(box);
+    seenVersion_ = picture.version();
+}
+
+void ImageCrop::onFrame() {
+    if (stroke_.active() && !engine().input().pointerHeld) endStroke();
+}
+
+void ImageCrop::endStroke() {
+    std::unique_ptr<UndoCommand> step = stroke_.end();
+    if (!step) return;
+    if (sharedManager && sharedManager->manager) sharedManager->manager->recordStep(std::move(step));
+}
+
+void ImageCrop::catchUp(const Picture& picture) {
+    if (picture.version() == seenVersion_) return;
+    const PixelRect changed = picture.changedSince(seenVersion_);
+    const int w = picture.width();
+    for (int y = changed.y; y < changed.yMax(); ++y)
+        for (int x = changed.x; x < changed.xMax(); ++x) {
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * w;
+            if (i < colors.size()) colors[i] = picture.getPixel(x, y);
+        }
+    seenVersion_ = picture.version();
 }
 
 void ImageCrop::createItem() {

@@ -4,13 +4,15 @@
 // partly see-through, and a dab never makes a pixel more opaque in erase mode.
 //
 // The brush edits a float working copy of the whole picture, read once by getDataFromSprite, and
-// writes back only the square a dab covered, so a stroke on a large cut-out stays cheap. The
+// writes back only the square a dab covered, so a stroke on a large cut-out stays cheap. Each stroke
+// is one undo step of the alpha it changed. The
 // component's enabled flag tells SetCropUsgTextureToRenderer that a picture was loaded.
 
 #include <optional>
 #include <vector>
 
 #include "cutout/StrokeGuard.h"
+#include "cutout/StrokeUndo.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/Events.h"
 #include "platform/render/SpriteRenderer.h"
@@ -47,8 +49,13 @@ public:
     void createItem();
     void backToImageMasked();
 
-    // One dab centred on picture pixel (cx, cy).
+    // One dab centred on picture pixel (cx, cy); the first of a stroke opens its undo step.
     void dab(int cx, int cy);
+    // Closes the running stroke into one undo step (also done once the pointer is up).
+    void endStroke();
+
+    void onFrame() override;
+    void onDeactivate() override { endStroke(); }
 
     static float distance(const Vec2& point1, const Vec2& point2) { return gz::distance(point1, point2); }
 
@@ -58,6 +65,10 @@ private:
 
     cutout::StrokeGuard strokeGuard;
     std::vector<Color> strokeStart;  // the pixels before a touch press, while it may be taken back
+    // Reads into the working copy what changed in the picture since this brush last wrote it.
+    void catchUp(const Picture& picture);
+    StrokeRecorder stroke_;
+    uint64_t seenVersion_ = 0;
 };
 
 }  // namespace gz

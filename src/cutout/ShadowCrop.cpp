@@ -71,6 +71,8 @@ void ShadowCrop::onStart() {
         const std::vector<Color32> fresh(static_cast<size_t>(ms.x * ms.y), Color32::from({1, 0, 0, kFreshMask}));
         transparent->setPixels32(fresh);
         transparent->apply();
+        // Into the slot at once: strokes land in the store as they are painted.
+        if (sharedManager) sharedManager->setShadowMaskPixels(transparent);
     }
     transparent->wrap = WrapMode::Clamp;
     transparent->filter = FilterMode::Trilinear;
@@ -126,6 +128,7 @@ bool ShadowCrop::strokeMayPaint() {
     if (transparent && strokeStart.size() == transparent->raw().size()) {
         transparent->rawMutable().swap(strokeStart);
         transparent->apply();
+        stroke_.cancel();  // the press painted nothing in the end: no step
     }
     strokeStart.clear();
     return false;
@@ -190,6 +193,9 @@ void ShadowCrop::brush(int centreX, int centreY) {
     const int mw = transparent->width(), mh = transparent->height();
     const long long count = static_cast<long long>(mw) * mh;
     const Vec2 centre{static_cast<float>(centreX), static_cast<float>(centreY)};
+    const PixelRect box = cutout::dabRect(centreX, centreY, r, mw, mh);
+    if (!stroke_.active()) stroke_.begin(transparent, 0, 4);
+    stroke_.touch(box);
     uint8_t* raw = transparent->rawMutable().data();
 
     for (int i = centreY - r; i < centreY + r; ++i) {
@@ -213,7 +219,17 @@ void ShadowCrop::brush(int centreX, int centreY) {
             px[0] = 255, px[1] = 0, px[2] = 0, px[3] = toByte(target);
         }
     }
-    transparent->apply(cutout::dabRect(centreX, centreY, r, mw, mh));
+    transparent->apply(box);
+}
+
+void ShadowCrop::onFrame() {
+    if (stroke_.active() && !engine().input().pointerHeld) endStroke();
+}
+
+void ShadowCrop::endStroke() {
+    std::unique_ptr<UndoCommand> step = stroke_.end();
+    if (!step) return;
+    if (sharedManager && sharedManager->manager) sharedManager->manager->recordStep(std::move(step));
 }
 
 void ShadowCrop::ChangeValueSize(float value) {

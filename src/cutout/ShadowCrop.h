@@ -8,11 +8,13 @@
 // On start it builds the photo node "MainImage" and the mask node "Shadow" (whose touch relay
 // feeds the brush). The mask is a fraction of the photo's size so that dabs stay cheap: each side
 // shrinks by the ratio of the photo's area to 450000 pixels. Confirming merges photo and mask into
-// the store's usgImageTexture and keeps the mask in shadowMaskPixels for the next visit.
+// the store's usgImageTexture. The mask lives in shadowMaskPixels from the start, so leaving and
+// coming back (or quitting) keeps what was painted; each stroke is one undo step.
 
 #include <optional>
 
 #include "cutout/StrokeGuard.h"
+#include "cutout/StrokeUndo.h"
 #include "export/CatchImageFromScreenAndShare.h"
 #include "platform/core/Component.h"
 #include "platform/input/BoxCollider.h"
@@ -52,6 +54,8 @@ public:
     void onPressBegin() override { pressHandler(); }
     void onPressDrag() override { directDragHandler(); }
     void onPressEnd() override { releaseHandler(); }
+    void onFrame() override;
+    void onDeactivate() override { endStroke(); }
 
     void brush(int centreX, int centreY);
     static float distance(const Vec2& point1, const Vec2& point2) { return gz::distance(point1, point2); }
@@ -71,7 +75,12 @@ public:
     // StrokeGuard): pressBegan starts the guard, pressHandler asks it.
     void pressBegan();
     void pressHandler();
-    void releaseHandler() { firstTouch = true; }
+    void releaseHandler() {
+        firstTouch = true;
+        endStroke();
+    }
+    // Closes the running stroke into one undo step (also done once the pointer is up).
+    void endStroke();
     void directDragHandler();
 
 private:
@@ -91,6 +100,7 @@ private:
     cutout::StrokeGuard strokeGuard;
     bool strokeBegins = false;
     std::vector<uint8_t> strokeStart;  // the mask before a touch press, while it may be taken back
+    StrokeRecorder stroke_;
 };
 
 }  // namespace gz

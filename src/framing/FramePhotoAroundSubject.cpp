@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framing/AdjustFrame.h"
+#include "framing/FramingMemory.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Engine.h"
@@ -10,11 +11,15 @@
 namespace gz {
 
 void FramePhotoAroundSubject::describe(TypeInfo<FramePhotoAroundSubject>& t) {
-    t.field("adjustFrame", &FramePhotoAroundSubject::adjustFrame).field("photo", &FramePhotoAroundSubject::photo);
+    t.field("adjustFrame", &FramePhotoAroundSubject::adjustFrame)
+        .field("photo", &FramePhotoAroundSubject::photo)
+        .field("framingMemory", &FramePhotoAroundSubject::framingMemory);
 }
 
 void FramePhotoAroundSubject::onFrame() {
     if (search_.finished() || !adjustFrame || !photo) return;
+    // Coming back to a photo framed before: the user's own frame stays.
+    if (framingMemory && framingMemory->restored()) return;
     Ref<Picture> picture = photo->sprite ? photo->sprite->picture() : Ref<Picture>();
     if (!picture) return;
     const InputState& in = engine().input();

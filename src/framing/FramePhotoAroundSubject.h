@@ -13,6 +13,7 @@ namespace gz {
 template <class T>
 class TypeInfo;
 class AdjustFrame;
+class FramingMemory;
 
 class FramePhotoAroundSubject : public Component {
 public:
@@ -20,6 +21,7 @@ public:
 
     Ref<AdjustFrame> adjustFrame;
     Ref<SpriteRenderer> photo;
+    Ref<FramingMemory> framingMemory;  // a frame it brought back wins over the face (optional)
 
     static void describe(TypeInfo<FramePhotoAroundSubject>& t);
 

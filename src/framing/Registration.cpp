@@ -2,6 +2,7 @@
 #include "framing/FramePhotoAroundSubject.h"
 #include "framing/CropLineRenderer.h"
 #include "framing/Drag.h"
+#include "framing/FramingMemory.h"
 #include "framing/MainViewScaleAndCenterImage.h"
 #include "framing/ResizeImageOnStart.h"
 #include "framing/RotationHelper.h"
@@ -26,6 +27,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<ScaleProportionallyImageToScreen, Component>("ScaleProportionallyImageToScreen");
     r.add<ScaleImageToWorkspace, Component>("ScaleImageToWorkspace");
     r.add<CropLineRenderer, Component>("CropLineRenderer");
+    r.add<FramingMemory, Component>("FramingMemory");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests). It has none.

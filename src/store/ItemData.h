@@ -5,6 +5,7 @@
 //
 // A rotation of all zeros, as the constructors leave it, means no rotation when applied to a node.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,25 @@ struct UsgItemData {
     bool isSetStartScale = false;
     Vec3 closeButtonPositon{0, 0, 0};
     Vec3 closeButtonScale{1, 1, 1};
+    // The photo's tint (alpha unused: opacity is kept apart) and the id of its colour entry.
+    Color color = Color::white();
+    std::string currentColor;
+};
+
+// Where the framing screen left the photo: the frame gives the same crop when the user comes back.
+struct FramingState {
+    bool kept = false;
+    Vec3 photoPosition{0, 0, 0};
+    Vec3 photoScale{1, 1, 1};
+    int32_t adjustType = -1;  // the ratio; -1: the screen's own
+};
+
+// The rectangle last cut out of the capture, as shares of the photo (CropPolygon::cut's values), and
+// which capture it was cut from, so the eraser's work survives a look back at the cut-out screen.
+struct CutState {
+    bool kept = false;
+    float sx = 0, sy = 0, ox = 0, oy = 0;
+    uint64_t captureVersion = 0;
 };
 
 using TextItemRecord = std::shared_ptr<TextItemData>;

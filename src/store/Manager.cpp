@@ -17,6 +17,7 @@ namespace gz {
 void Manager::describe(TypeInfo<Manager>& t) {
     t.method("setCameraCaptureTexture", &Manager::setCameraCaptureTexture)
         .method("clearCameraCaptureTexture", &Manager::clearCameraCaptureTexture)
+        .method("setFramedCapture", &Manager::setFramedCapture)
         .method("setCroppedAdjustTexture", &Manager::setCroppedAdjustTexture)
         .method("setUsgImageTexture", &Manager::setUsgImageTexture)
         .method("setBasePixels", &Manager::setBasePixels)
@@ -37,7 +38,9 @@ void Manager::describe(TypeInfo<Manager>& t) {
         .method("runPreviousScene", &Manager::runPreviousScene)
         .method("setRememberScene", &Manager::setRememberScene)
         .method("rememberScene", &Manager::rememberScene)
-        .method("runRememberedScene", &Manager::runRememberedScene);
+        .method("runRememberedScene", &Manager::runRememberedScene)
+        .method("undo", &Manager::undo)
+        .method("redo", &Manager::redo);
 }
 
 namespace {
@@ -52,10 +55,25 @@ void replaceOwned(Ref<Picture>& slot, Ref<Picture> picture) {
 
 // --- pictures ---
 
-void Manager::setCameraCaptureTexture(Ref<Picture> picture) { replaceOwned(cameraCaptureTexture, std::move(picture)); }
+void Manager::setCameraCaptureTexture(Ref<Picture> picture) {
+    if (framingPhoto && framingPhoto != picture && framingPhoto != cameraCaptureTexture) framingPhoto->destroy();
+    framingPhoto = nullptr;
+    framing = {};
+    replaceOwned(cameraCaptureTexture, std::move(picture));
+    project.changed();
+}
+
+void Manager::setFramedCapture(Ref<Picture> picture) {
+    if (!framingPhoto) framingPhoto = cameraCaptureTexture;
+    // The capture is an earlier crop of the framing photo, or the framing photo itself.
+    if (cameraCaptureTexture != framingPhoto) replaceOwned(cameraCaptureTexture, std::move(picture));
+    else cameraCaptureTexture = std::move(picture);
+    project.changed();
+}
 
 void Manager::clearCameraCaptureTexture() {
     if (!cameraCaptureTexture) return;
+    project.changed();
     cameraCaptureTexture->retained = false;
     cameraCaptureTexture->destroy();
     cameraCaptureTexture = nullptr;
@@ -63,18 +81,29 @@ void Manager::clearCameraCaptureTexture() {
 }
 
 void Manager::setCroppedAdjustTexture(Ref<Picture> picture) {
+    project.changed();
     replaceOwned(croppedAdjustTexture, std::move(picture));
     cameraCaptureTexture = nullptr;
     Resources::sweep();
 }
 
-void Manager::setUsgImageTexture(Ref<Picture> picture) { replaceOwned(usgImageTexture, std::move(picture)); }
+void Manager::setUsgImageTexture(Ref<Picture> picture) {
+    replaceOwned(usgImageTexture, std::move(picture));
+    project.changed();
+}
 
-void Manager::setBasePixels(Ref<Picture> picture) { replaceOwned(basePixels, std::move(picture)); }
+void Manager::setBasePixels(Ref<Picture> picture) {
+    replaceOwned(basePixels, std::move(picture));
+    project.changed();
+}
 
-void Manager::setShadowMaskPixels(Ref<Picture> picture) { shadowMaskPixels = std::move(picture); }
+void Manager::setShadowMaskPixels(Ref<Picture> picture) {
+    shadowMaskPixels = std::move(picture);
+    project.changed();
+}
 
 void Manager::clearShadowMaskPixels() {
+    project.changed();
     if (shadowMaskPixels) shadowMaskPixels->destroy();
     shadowMaskPixels = nullptr;
     Resources::sweep();
@@ -83,15 +112,20 @@ void Manager::clearShadowMaskPixels() {
 // --- items ---
 
 void Manager::addTextItem(const std::string& name, TextItemRecord record) {
+    project.changed();
     textItems.try_emplace(name, std::move(record));
 }
 
 void Manager::removeTextItem(const std::string& name) {
+    project.changed();
     textItems.erase(name);
     Resources::sweep();
 }
 
-void Manager::setTextItemData(const std::string& name, TextItemRecord record) { textItems[name] = std::move(record); }
+void Manager::setTextItemData(const std::string& name, TextItemRecord record) {
+    textItems[name] = std::move(record);
+    project.changed();
+}
 
 TextItemRecord Manager::getTextItemData(const std::string& name) const {
     auto it = textItems.find(name);
@@ -110,6 +144,7 @@ StickerItemRecord Manager::addStickerItem(VelMenuItem* entry) {
 
 StickerItemRecord Manager::addStickerItem(const std::string& name, Ref<Sprite> sprite, Ref<Picture> texture,
                                           bool changeColor) {
+    project.changed();
     ++stickerCounter;
     auto record = std::make_shared<StickerItemData>();
     record->name = "StickerItem" + std::to_string(stickerCounter);
@@ -124,11 +159,13 @@ StickerItemRecord Manager::addStickerItem(const std::string& name, Ref<Sprite> s
 }
 
 void Manager::removeStickerItem(const std::string& name) {
+    project.changed();
     stickerItems.erase(name);
     Resources::sweep();
 }
 
 void Manager::setStickerItemData(const std::string& name, StickerItemRecord record) {
+    project.changed();
     stickerItems[name] = std::move(record);
 }
 
@@ -138,25 +175,51 @@ StickerItemRecord Manager::getStickerItemData(const std::string& name) const {
 }
 
 void Manager::removeUsgItemData() {
+    project.changed();
     usgItemData = nullptr;
     usgImageTexture = nullptr;
     Resources::sweep();
 }
 
 void Manager::setUsgItemDataStartScale(bool flag) {
+    project.changed();
     if (usgItemData) usgItemData->isSetStartScale = flag;
 }
 
-void Manager::addStickerMenuState(const std::string& name, const Vec3& state) { stickerMenuStates[name] = state; }
+void Manager::addStickerMenuState(const std::string& name, const Vec3& state) {
+    stickerMenuStates[name] = state;
+    project.changed();
+}
 
 Vec3 Manager::getStickerMenuState(const std::string& name) const {
     auto it = stickerMenuStates.find(name);
     return it == stickerMenuStates.end() ? Vec3{0, 0, 0} : it->second;
 }
 
+// --- undo ---
+
+void Manager::recordStep(std::unique_ptr<UndoCommand> command) {
+    history.record(std::move(command));
+    project.changed();
+}
+
+void Manager::recordStep(std::function<bool()> undo, std::function<bool()> redo, size_t bytes) {
+    history.record(std::move(undo), std::move(redo), bytes);
+    project.changed();
+}
+
+void Manager::undo() {
+    if (history.undo()) project.changed();
+}
+
+void Manager::redo() {
+    if (history.redo()) project.changed();
+}
+
 // --- project and housekeeping ---
 
 void Manager::clearDataForNewProject() {
+    project.changed();
     // Emptied, not destroyed: the sweep below frees whatever nothing else still shows.
     cameraCaptureTexture = nullptr;
     croppedAdjustTexture = nullptr;
@@ -170,7 +233,34 @@ void Manager::clearDataForNewProject() {
     usgItemData = std::make_shared<UsgItemData>();
     stickerMenuStates = {};
     usgTemplate.clear();
+    framingPhoto = nullptr;
+    framing = {};
+    cut = {};
+    resumeScene.clear();
     Resources::sweep();
+}
+
+void Manager::startNewProject() {
+    clearDataForNewProject();
+    clearShadowMaskPixels();
+    history.clear();
+}
+
+bool Manager::hasProject() const {
+    return previewPicture() || croppedAdjustTexture || framingPhoto || !textItems.empty() || !stickerItems.empty();
+}
+
+Ref<Picture> Manager::previewPicture() const {
+    if (usgImageTexture) return usgImageTexture;
+    if (basePixels) return basePixels;
+    if (cameraCaptureTexture) return cameraCaptureTexture;
+    return croppedAdjustTexture ? croppedAdjustTexture : framingPhoto;
+}
+
+void Manager::quit() {
+    project.saveNow(*this, true);
+    project.enabled = false;
+    clearDataForNewProject();
 }
 
 void Manager::setFlagToClean() {
@@ -289,6 +379,10 @@ void Manager::runRememberedScene() {
     previousScene = activeScene;
     loadScene(rememberedScene);
     Resources::sweep();
+}
+
+void Manager::reloadScene() {
+    if (!activeScene.empty()) loadScene(activeScene);
 }
 
 void Manager::runStartRoutine() {

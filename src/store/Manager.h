@@ -19,6 +19,8 @@
 #include "platform/render/Sprite.h"
 #include "store/ItemData.h"
 #include "store/NivoltaPopUpData.h"
+#include "store/ProjectStore.h"
+#include "store/UndoHistory.h"
 
 namespace gz {
 
@@ -48,6 +50,12 @@ public:
     // The ultrasound template the workspace shows for this project (its picture path); empty: the
     // workspace's default.
     std::string usgTemplate;
+    // The photo as the framing screen got it, before any crop, and where the frame was left.
+    Ref<Picture> framingPhoto;
+    FramingState framing;
+    CutState cut;
+    // The working screen the user was last on, where "Continue" goes back to; "" for none.
+    std::string resumeScene;
 
     // The current scene's hint pop-ups, copied in by its facade when it starts.
     Ref<Node> popUpRubber;
@@ -56,6 +64,9 @@ public:
     Ref<Node> popUpAddObject;
 
     NivoltaPopUpData popUpData;
+    // The project file; every change a user would be sorry to lose goes through changed().
+    ProjectStore project;
+    UndoHistory history;
     // Sticker records ever created in this run; no reset clears it, so names never repeat.
     int32_t stickerCounter = 0;
 
@@ -63,7 +74,12 @@ public:
     const char* typeName() const override { return "Manager"; }
 
     // --- pictures ---
+    // A new photo (a capture, a pick, a quarter turn): the framing photo and frame start again from it.
     void setCameraCaptureTexture(Ref<Picture> picture);
+    // The framing screen's crop: it becomes the capture, while the photo it was cut from is kept as
+    // the framing photo, so framing again starts from the whole photo.
+    void setFramedCapture(Ref<Picture> picture);
+    Ref<Picture> getFramingPhoto() const { return framingPhoto; }
     void clearCameraCaptureTexture();
     Ref<Picture> getCameraCaptureTexture() const { return cameraCaptureTexture; }
     // Empties the capture slot without destroying its picture (the crop usually came from it).
@@ -96,7 +112,10 @@ public:
     StickerItemRecord getStickerItemData(const std::string& name) const;
     const std::map<std::string, StickerItemRecord>& getStickerItemDataList() const { return stickerItems; }
 
-    void setUsgItemData(UsgItemRecord record) { usgItemData = std::move(record); }
+    void setUsgItemData(UsgItemRecord record) {
+        usgItemData = std::move(record);
+        project.changed();
+    }
     // Drops the record and empties the photo slot without destroying its picture.
     void removeUsgItemData();
     void setUsgItemDataStartScale(bool flag);
@@ -106,13 +125,33 @@ public:
     // (0, 0, 0) for a menu never stored.
     Vec3 getStickerMenuState(const std::string& name) const;
 
-    void setUsgTemplate(const std::string& path) { usgTemplate = path; }
+    void setUsgTemplate(const std::string& path) {
+        usgTemplate = path;
+        project.changed();
+    }
     const std::string& getUsgTemplate() const { return usgTemplate; }
+
+    // --- undo ---
+    // A step the user took: into the history, and the project is saved a moment later.
+    void recordStep(std::unique_ptr<UndoCommand> command);
+    void recordStep(std::function<bool()> undo, std::function<bool()> redo, size_t bytes = 0);
+    void undo();
+    void redo();
 
     // --- project and housekeeping ---
     // Empties the project: slots (but not the mask), scene names, item tables and menu states.
     // The hint flags, hint nodes and sticker counter stay.
     void clearDataForNewProject();
+    // What "New project" does: the reset above, and the mask slot too, so nothing of the old project
+    // shows in the new one.
+    void startNewProject();
+    // Anything a user made: a photo in any slot or an item.
+    bool hasProject() const;
+    // The picture that stands for the project in a preview: the cut-out, else the cut, else the photo.
+    Ref<Picture> previewPicture() const;
+    // The app quits: the project goes to disk (waiting for it), then the store is reset; nothing
+    // after that is written, so the file keeps the project for the next start.
+    void quit();
     // Lets the sweep free the materials of every loaded sprite renderer except the items' own.
     void setFlagToClean();
 
@@ -138,6 +177,8 @@ public:
     void rememberScene() { rememberedScene = activeScene; }
     // Nothing remembered: stays.
     void runRememberedScene();
+    // Loads the active scene again, scene names untouched (a screen rebuilt from the store).
+    void reloadScene();
 
     // What a facade's start sets off, after it copied its hint nodes in: sweep, record the scene's
     // name, reload the flags, show each hint not yet seen whose node this scene has, save.

@@ -12,8 +12,10 @@
 #include "store/LanguageManager.h"
 #include "store/Manager.h"
 #include "store/PopUpData.h"
+#include "store/ProjectMenu.h"
 #include "store/SharedManager.h"
 #include "store/SystemBackButton.h"
+#include "store/UndoControls.h"
 
 namespace gz::store {
 
@@ -31,6 +33,8 @@ void registerComponents(TypeRegistry& r) {
     r.add<IsAndroid, Component>("IsAndroid");
     r.add<IsDesktop, Component>("IsDesktop");
     r.add<FPS60, Component>("FPS60");
+    r.add<ProjectMenu, Component>("ProjectMenu");
+    r.add<UndoControls, Component>("UndoControls");
 }
 
 // Puts the app-wide values of this folder back to their start values (tests).

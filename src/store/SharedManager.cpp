@@ -12,7 +12,12 @@ void SharedManager::describe(TypeInfo<SharedManager>& t) {
         .field("popUpFrame", &SharedManager::popUpFrame)
         .field("popUpAdjust", &SharedManager::popUpAdjust)
         .field("popUpAddObject", &SharedManager::popUpAddObject)
+        .field("resumable", &SharedManager::resumable)
+        .field("undoScope", &SharedManager::undoScope)
+        .method("undo", &SharedManager::undo)
+        .method("redo", &SharedManager::redo)
         .method("setCameraCaptureTexture", &SharedManager::setCameraCaptureTexture)
+        .method("setFramedCapture", &SharedManager::setFramedCapture)
         .method("clearCameraCaptureTexture", &SharedManager::clearCameraCaptureTexture)
         .method("setCroppedAdjustTexture", &SharedManager::setCroppedAdjustTexture)
         .method("setUsgImageTexture", &SharedManager::setUsgImageTexture)
@@ -45,15 +50,36 @@ void SharedManager::onStart() {
     manager->popUpAdjust = popUpAdjust;
     manager->popUpAddObject = popUpAddObject;
     manager->runStartRoutine();
+    if (!undoScope.empty() && manager->history.scope != undoScope) {
+        manager->history.clear();
+        manager->history.scope = undoScope;
+    }
+    if (resumable && manager->resumeScene != manager->activeScene) {
+        manager->resumeScene = manager->activeScene;
+        manager->project.changed();
+    }
 }
 
-void SharedManager::onQuit() { clearDataForNewProject(); }
+void SharedManager::undo() {
+    if (manager) manager->undo();
+}
+void SharedManager::redo() {
+    if (manager) manager->redo();
+}
+
+void SharedManager::onQuit() {
+    if (manager) manager->quit();
+}
 
 // --- pictures ---
 
 void SharedManager::setCameraCaptureTexture(Ref<Picture> picture) {
     if (manager) manager->setCameraCaptureTexture(std::move(picture));
 }
+void SharedManager::setFramedCapture(Ref<Picture> picture) {
+    if (manager) manager->setFramedCapture(std::move(picture));
+}
+Ref<Picture> SharedManager::getFramingPhoto() const { return manager ? manager->getFramingPhoto() : Ref<Picture>(); }
 void SharedManager::clearCameraCaptureTexture() {
     if (manager) manager->clearCameraCaptureTexture();
 }

@@ -24,6 +24,10 @@ public:
     Ref<Node> popUpFrame;
     Ref<Node> popUpAdjust;
     Ref<Node> popUpAddObject;
+    // A working screen of the project: "Continue" on the main menu comes back here.
+    bool resumable = false;
+    // Screens of one scope share the undo history; another scope's start clears it, none keeps it.
+    std::string undoScope;
 
     static void describe(TypeInfo<SharedManager>& t);
 
@@ -32,6 +36,8 @@ public:
 
     // --- pictures ---
     void setCameraCaptureTexture(Ref<Picture> picture);
+    void setFramedCapture(Ref<Picture> picture);
+    Ref<Picture> getFramingPhoto() const;
     void clearCameraCaptureTexture();
     Ref<Picture> getCameraCaptureTexture() const;
     void setCroppedAdjustTexture(Ref<Picture> picture);
@@ -80,6 +86,10 @@ public:
     void setWelcome2Complete();
     bool getWelcome() const;
     bool getWelcome2() const;
+
+    // --- undo ---
+    void undo();
+    void redo();
 
     // --- scene navigation ---
     void runScene(const std::string& name);

@@ -13,6 +13,8 @@
 #include "platform/input/BoxCollider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/LayoutRect.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
@@ -105,6 +107,13 @@ Node* ItemContainer::copyTemplate(const Ref<Node>& source, const std::string& na
 
 void ItemContainer::onStart() {
     if (!sharedManager) return;
+    // The project file takes the items' state as it is now, not only when the workspace is left.
+    if (Manager* store = sharedManager->manager.get()) {
+        Ref<ItemContainer> self(this);
+        store->project.addContributor("workspace items", [self] {
+            if (self) self->sendAllItemDataToManager();
+        });
+    }
     // Copies: building an item may add or replace records while we walk the tables.
     const auto texts = sharedManager->getTextItemDataList();
     for (const auto& [key, record] : texts)
@@ -115,6 +124,12 @@ void ItemContainer::onStart() {
 }
 
 void ItemContainer::restoreText(const TextItemRecord& rec) {
+    // Names read back from the project file count too, so a new text never takes an old one's name.
+    if (rec->name.rfind("TextItem", 0) == 0) {
+        const std::string digits = rec->name.substr(8);
+        if (!digits.empty() && digits.size() < 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+            textCounter = std::max(textCounter, static_cast<int32_t>(std::stoi(digits)));
+    }
     Node* n = copyTemplate(textItemTemplate, rec->name);
     if (!n) return;
     auto* item = n->get<TextItem>();
@@ -222,6 +237,8 @@ StickerItem* ItemContainer::createStickerFromData(const StickerItemRecord& rec) 
 }
 
 void ItemContainer::sendAllItemDataToManager() {
+    // The screen is about to be rebuilt from the store (a step taken back): these items are stale.
+    if (engine().scenes().pendingLoad()) return;
     for (TextItem* t : node()->getAllInChildren<TextItem>()) t->setDataToManager();
     for (StickerItem* s : node()->getAllInChildren<StickerItem>()) s->setDataToManager();
     if (usgImageItem)
@@ -368,6 +385,7 @@ void ItemContainer::setBaseParameterForUsgImageItem() {
     n->transform.setLocalRotation(rec->rotation);
     n->transform.setLocalScale(rec->scale);
 
+    p->restoreColour(rec->color, rec->currentColor);
     p->setOpacity(rec->opacity);
     p->reloadOpacity();
     // A record that never had a filter chosen (a new project's) starts in the Scan look.

@@ -28,6 +28,7 @@
 #include "workspace/UsgPhotoItem.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceItem.h"
+#include "workspace/WorkspaceHistory.h"
 #include "workspace/WorkspaceKeys.h"
 #include "workspace/ZOrderButtonHelper.h"
 #include "workspace/ZOrderChanger.h"
@@ -57,6 +58,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<TemplateDate, Component>("TemplateDate");
     r.add<CutOutPreview, Component>("CutOutPreview");
     r.add<WorkspaceKeys, Component>("WorkspaceKeys");
+    r.add<WorkspaceHistory, Component>("WorkspaceHistory");
     r.add<DevCutOutSeed, Component>("DevCutOutSeed");
 
     // --- stickers, texts, sticker library, free photo item ---
@@ -82,6 +84,7 @@ void resetStatics() {
     WorkspaceItem::resetStatics();
     Workspace::mouseDown = false;
     ItemContainer::textCounter = 0;
+    WorkspaceHistory::carried = nullptr;
 
     // --- stickers, texts, sticker library, free photo item ---
     StickerLibraryTabs::openPage = 0;

@@ -71,6 +71,11 @@ void UsgPhotoItem::setFilter(std::string id) {
     r->setAlpha(opacity);
 }
 
+void UsgPhotoItem::restoreColour(const Color& colour, const std::string& id) {
+    if (!id.empty()) currentColor = id;
+    if (SpriteRenderer* r = renderer()) r->setColor({colour.r, colour.g, colour.b, r->color->a});
+}
+
 void UsgPhotoItem::reloadOpacity() {
     if (!subMenuFontOpacity || !isSelected()) return;
     auto* slider = subMenuFontOpacity->get<VelSlider>();
@@ -139,6 +144,8 @@ void UsgPhotoItem::setDataToManager() {
     }
     rec->filter = currentFilter;
     rec->isSetStartScale = isSetStartScale;
+    if (SpriteRenderer* r = renderer()) rec->color = {r->color->r, r->color->g, r->color->b, 1};
+    rec->currentColor = currentColor;
     if (itemCloseButton) {
         rec->closeButtonPositon = itemCloseButton->transform.localPosition();
         rec->closeButtonScale = itemCloseButton->transform.localScale();

@@ -41,6 +41,8 @@ public:
     void setFilter(std::string id);
     void setFilterFromEntry(VelMenuItem*) {}
     void reloadOpacity();
+    // The tint and colour entry a record kept (alpha stays the opacity's).
+    void restoreColour(const Color& colour, const std::string& id);
     void setDataToManager();
 
     const std::string& getCurrentFilter() const { return currentFilter; }

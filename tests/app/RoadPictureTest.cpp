@@ -31,14 +31,15 @@ TEST(RoadPicture, TheSavedPictureIsTheTemplateWithThePhotoAndNoAlpha) {
     EXPECT_EQ(png->width(), 1620);
     EXPECT_EQ(png->height(), 2160);
     // The sample's orange fur, which the grey template has nowhere. The road blends the photo in
-    // Overlay and fades it, so its fur tints only part of the fan: a twentieth is far above none.
+    // Overlay, fades it and rubs two strokes out of the same cut (back keeps the first), so its fur
+    // tints only part of the fan: a fortieth is far above none.
     int orange = 0, seen = 0;
     for (int y = png->height() / 4; y < png->height() * 3 / 4; y += 3)
         for (int x = png->width() / 4; x < png->width() * 3 / 4; x += 3, ++seen) {
             const Color32 c = png->getPixel32(x, y);
             orange += c.r > c.g + 30 && c.g > c.b + 20;
         }
-    EXPECT_GT(orange, seen / 20) << "the photo is visibly in the picture";
+    EXPECT_GT(orange, seen / 40) << "the photo is visibly in the picture";
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(FramingSceneTest, ARatioPickedInTheMenuIsMarkedAndConfirmStoresItsCropAnd
     EXPECT_EQ(crop->height(), 117);
     EXPECT_EQ(crop->getPixel32(0, 0), tracerCode(21, 41));
     EXPECT_EQ(crop->getPixel32(155, 116), tracerCode(176, 157));
-    EXPECT_FALSE(capture) << "the store let go of the framed photo";
+    EXPECT_EQ(store().getFramingPhoto(), capture) << "the whole photo stays for framing again";
     step();
     EXPECT_EQ(scene().name, "CutOut");
     SpriteRenderer* shown = find("PhotoArea/Photo")->get<SpriteRenderer>();

@@ -74,7 +74,7 @@ TEST_F(WorkspaceScene, ThePhotoIsSetUpOnceWhenTheCutOutArrivesLate) {
     EXPECT_EQ(r->sprite->picture(), cut);
 }
 
-TEST_F(WorkspaceScene, ThePhotoComesBackPlacedFadedAndBlendedButUntinted) {
+TEST_F(WorkspaceScene, ThePhotoComesBackPlacedFadedBlendedAndTinted) {
     store().setUsgImageTexture(solid(400, 300));
     enterReady();
     photo().setMouseDown();
@@ -97,7 +97,8 @@ TEST_F(WorkspaceScene, ThePhotoComesBackPlacedFadedAndBlendedButUntinted) {
     EXPECT_NEAR(photoNode()->transform.localRotation().angleZ(), 30, 1e-3);
     EXPECT_EQ(photoHandle().totalRot, 30);
     EXPECT_EQ(r->shaderName(), "Custom/Screen");
-    EXPECT_EQ(r->color, (Color{1, 1, 1, 0.5f}));
+    EXPECT_EQ(r->color, (Color{tint.r, tint.g, tint.b, 0.5f}));
+    EXPECT_EQ(photo().getCurrentColor(), "color3");
     EXPECT_EQ(store().getUsgItemData()->filter, "3");
 }
 

@@ -41,10 +41,11 @@ struct Touch {
 
 // The brackets change a brush's size on the desktop.
 // Shift and Control are held with others (Shift+Tab, Control+D); D, Plus and Minus are the
-// workspace's shortcuts.
+// workspace's shortcuts. Undo and Redo are commands, not keys: the window makes them of Ctrl+Z,
+// Ctrl+Shift+Z and Ctrl+Y.
 enum class Key {
     Left, Right, Up, Down, Back, Enter, Backspace, Delete, Tab, Home, End, Space, BracketLeft, BracketRight,
-    Shift, Control, D, Plus, Minus, Other
+    Shift, Control, D, Plus, Minus, Undo, Redo, Other
 };
 
 struct InputState {

@@ -283,7 +283,12 @@ void Picture::recordApply(const PixelRect& rect) {
     version_ = nextVersion.fetch_add(1, std::memory_order_relaxed);
     redraw::mark();
     if (rect == bounds()) applied_.clear();
-    if (applied_.size() == kAppliedKept) applied_.erase(applied_.begin());
+    // A full record folds its two oldest applies into one: a reader from long ago still learns a
+    // rectangle (a little larger) instead of the whole picture, as after a long brush stroke.
+    if (applied_.size() == kAppliedKept) {
+        applied_[1] = {applied_[0].from, applied_[1].to, applied_[0].rect.united(applied_[1].rect)};
+        applied_.erase(applied_.begin());
+    }
     applied_.push_back({from, version_, rect});
 }
 

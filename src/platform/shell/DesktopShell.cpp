@@ -120,7 +120,7 @@ std::optional<Key> mapKey(SDL_Keycode code) {
 
 constexpr Key kAllKeys[] = {Key::Left, Key::Right,     Key::Up,  Key::Down, Key::Back,  Key::Enter,       Key::Backspace,
                             Key::Delete, Key::Tab, Key::Home, Key::End, Key::Space, Key::BracketLeft, Key::BracketRight,
-                            Key::Shift, Key::Control, Key::D, Key::Plus, Key::Minus};
+                            Key::Shift, Key::Control, Key::D, Key::Plus, Key::Minus, Key::Undo, Key::Redo};
 
 }  // namespace
 
@@ -235,6 +235,9 @@ double DesktopShell::frameInterval() const {
 
 void DesktopShell::handleKey(const SDL_Event& e, bool down) {
     std::optional<Key> k = mapKey(e.key.keysym.sym);
+    const Uint16 mod = e.key.keysym.mod;
+    if ((mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_z) k = (mod & KMOD_SHIFT) ? Key::Redo : Key::Undo;
+    if ((mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_y) k = Key::Redo;
     if (!k) return;
     if (!down) {
         input_.keyRelease(*k);

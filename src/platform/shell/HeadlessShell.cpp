@@ -132,7 +132,7 @@ static bool keyByName(const std::string& n, Key& k) {
         {"delete", Key::Delete}, {"tab", Key::Tab},             {"home", Key::Home},     {"end", Key::End},
         {"space", Key::Space},   {"[", Key::BracketLeft},       {"]", Key::BracketRight},
         {"shift", Key::Shift},   {"ctrl", Key::Control},        {"d", Key::D},           {"plus", Key::Plus},
-        {"minus", Key::Minus}};
+        {"minus", Key::Minus},   {"undo", Key::Undo},           {"redo", Key::Redo}};
     for (auto& [name, key] : names)
         if (n == name) {
             k = key;
