@@ -670,7 +670,9 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
     if (const Data* usg = root.at("usgItemData"); usg && usg->isObject()) m.usgItemData = usgFrom(In{usg});
     else m.usgItemData = nullptr;
     if (const Data* menus = root.at("stickerMenuStates"); menus && menus->isObject())
-        for (const auto& [name, state] : menus->members) {
+        for (const auto& member : menus->members) {
+            // A plain reference, not a structured binding: lambdas may not capture those everywhere.
+            const auto& state = member.second;
             float v[3] = {0, 0, 0};
             const Data holder = [&] {
                 Data d = object();
@@ -678,7 +680,7 @@ bool ProjectStore::apply(Manager& m, const ProjectFile::Unpacked& file, std::str
                 return d;
             }();
             In{&holder}.list("state", v, 3);
-            m.stickerMenuStates[name] = {v[0], v[1], v[2]};
+            m.stickerMenuStates[member.first] = {v[0], v[1], v[2]};
         }
     root.get("usgTemplate", m.usgTemplate);
     int32_t counter = 0;
