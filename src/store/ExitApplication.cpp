@@ -7,13 +7,23 @@
 namespace gz {
 
 void ExitApplication::describe(TypeInfo<ExitApplication>& t) {
-    t.method("exitApplication", &ExitApplication::exitApplication);
+    t.field("askFirst", &ExitApplication::askFirst)
+        .method("exitApplication", &ExitApplication::exitApplication)
+        .method("requestQuit", &ExitApplication::requestQuit);
 }
 
 void ExitApplication::exitApplication() {
     // The engine's request runs every onQuit (the project reset among them); the service's ends the shell.
     engine().quit();
     Services::current().app->quit();
+}
+
+void ExitApplication::requestQuit() {
+    if (Services::current().app->quitAsksFirst()) {
+        askFirst.invoke();
+        return;
+    }
+    exitApplication();
 }
 
 }  // namespace gz

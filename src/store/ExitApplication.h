@@ -1,7 +1,9 @@
 #pragma once
-// Quits the app when scene wiring asks.
+// Quits the app when scene wiring asks. requestQuit is the back key's way: where a quit closes the
+// window it asks first (`askFirst`), in a browser tab it quits at once (the page then leaves).
 
 #include "platform/core/Component.h"
+#include "platform/reflect/Events.h"
 
 namespace gz {
 
@@ -10,9 +12,12 @@ class TypeInfo;
 
 class ExitApplication : public Component {
 public:
+    BoundEvent askFirst;
+
     static void describe(TypeInfo<ExitApplication>& t);
 
     void exitApplication();
+    void requestQuit();
 };
 
 }  // namespace gz

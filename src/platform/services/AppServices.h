@@ -41,6 +41,10 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     void clearQuitRequest() { quitRequested_ = false; }
+    // Whether a quit closes what the user sees (a window), so the app asks first. A browser tab is
+    // not the page's to close: there a quit leaves the page, as back does on a web app's first screen.
+    bool quitAsksFirst() const { return quitAsksFirst_; }
+    void setQuitAsksFirst(bool ask) { quitAsksFirst_ = ask; }
 
     // Frames per second the shell aims at; -1 means the platform default.
     int targetFrameRate() const { return targetFrameRate_; }
@@ -57,6 +61,11 @@ private:
     std::string language_;
     Clock clock_;
     bool quitRequested_ = false;
+#if defined(__EMSCRIPTEN__)
+    bool quitAsksFirst_ = false;
+#else
+    bool quitAsksFirst_ = true;
+#endif
     int targetFrameRate_ = 60;
 };
 
