@@ -18,10 +18,12 @@ public:
 
     void onStart() override;
 
-    // Nothing happens (and nothing is invoked) while the node shows no picture.
+    // A quarter turn counter-clockwise, one undo step. Nothing happens (and nothing is invoked)
+    // while the node shows no picture.
     void makeRotate();
 
 private:
+    bool turn(int quarters);
     Ref<SpriteRenderer> spriteRenderer;
 };
 

@@ -102,7 +102,8 @@ std::vector<uint8_t> build(ProjectSnapshot& snapshot) {
         // The photo item's picture starts as a copy of the cut: the same pixels are encoded once.
         ProjectPicture* same = nullptr;
         for (ProjectPicture* q : toEncode)
-            if (!same && q->width == p.width && q->height == p.height && q->format == p.format && *q->pixels == *p.pixels)
+            if (!same && q->width == p.width && q->height == p.height && q->format == p.format &&
+                std::ranges::equal(q->rows(), p.rows()))
                 same = q;
         if (same) {
             p.pixels.reset();
@@ -116,7 +117,7 @@ std::vector<uint8_t> build(ProjectSnapshot& snapshot) {
     pool.run(static_cast<int>(toEncode.size()), [&toEncode](int i) {
         ProjectPicture& p = *toEncode[static_cast<size_t>(i)];
         p.png = std::make_shared<const std::vector<uint8_t>>(
-            encodePng(*p.pixels, p.width, p.height, p.format, true, kPngLevel));
+            encodePng(p.rows(), p.width, p.height, p.format, true, kPngLevel));
         p.pixels.reset();
     });
     for (ProjectPicture& p : snapshot.pictures)

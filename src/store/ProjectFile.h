@@ -36,7 +36,10 @@ struct ProjectPicture {
     PixelFormat format = PixelFormat::RGBA8;
     uint64_t version = 0;  // the picture's version when copied; 0: not to be cached
     Bytes png;             // already encoded, or
-    Bytes pixels;          // the raw pixel store (rows from the bottom) to encode
+    Bytes pixels;          // a picture's pixel store shared (rows from the bottom), of which
+    size_t offset = 0;     // these bytes are the ones to encode
+    size_t length = 0;
+    std::span<const uint8_t> rows() const { return pixels ? std::span(*pixels).subspan(offset, length) : std::span<const uint8_t>(); }
     std::string sameAs;    // set by build(): the section whose pixels are the same
 };
 

@@ -179,9 +179,10 @@ public:
                 entry.png = kept->second;
                 encoded_[entry.version] = kept->second;
             } else {
-                const auto from = p.raw().begin() + static_cast<std::ptrdiff_t>(p.rowBytes() * y0);
-                entry.pixels = std::make_shared<const std::vector<uint8_t>>(
-                    from, from + static_cast<std::ptrdiff_t>(p.rowBytes() * height));
+                // Not copied: the picture's next write moves it to a copy of its own.
+                entry.pixels = p.share();
+                entry.offset = p.rowBytes() * static_cast<size_t>(y0);
+                entry.length = p.rowBytes() * static_cast<size_t>(height);
             }
             used_.insert(entry.version);
             out_.push_back(std::move(entry));

@@ -51,6 +51,41 @@ TEST_F(ImageRot90Test, EachPressTurnsTheCaptureAndFourRestoreIt) {
     EXPECT_EQ(Resources::liveCount("Picture"), pictures) << "every turned-away picture is gone";
 }
 
+TEST_F(ImageRot90Test, EachTurnIsOneUndoStep) {
+    build(true, true);
+    const std::vector<Color32> start = capture->getPixels32();
+    rotate->makeRotate();
+    const std::vector<Color32> once = store().getCameraCaptureTexture()->getPixels32();
+    rotate->makeRotate();
+    const size_t pictures = Resources::liveCount("Picture");
+
+    // Shown and stored, width x height and pixels, after each of: undo, undo, redo, redo.
+    struct Expected {
+        int width, height;
+        const std::vector<Color32>* pixels;
+    };
+    const Expected half{3, 2, nullptr};
+    const std::pair<bool, Expected> steps[] = {
+        {true, {2, 3, &once}}, {true, {3, 2, &start}}, {false, {2, 3, &once}}, {false, half}};
+    std::vector<Color32> twice;
+    for (const auto& [undo, expected] : steps) {
+        if (undo) store().undo();
+        else store().redo();
+        Ref<Picture> shown = renderer->sprite->picture();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(store().getCameraCaptureTexture(), shown.get()) << "the node shows what the store holds";
+        EXPECT_EQ(shown->width(), expected.width);
+        EXPECT_EQ(shown->height(), expected.height);
+        if (expected.pixels) EXPECT_EQ(shown->getPixels32(), *expected.pixels);
+        else twice = shown->getPixels32();
+    }
+    // Two quarter turns: the picture upside down.
+    ASSERT_EQ(twice.size(), start.size());
+    for (size_t i = 0; i < start.size(); ++i) EXPECT_EQ(twice[i], start[start.size() - 1 - i]);
+    EXPECT_EQ(Resources::liveCount("Picture"), pictures) << "undo and redo leave no turned pictures behind";
+    EXPECT_EQ(completed, 6);
+}
+
 TEST_F(ImageRot90Test, WithoutAFacadeOnlyTheDisplayTurns) {
     build(false, true);
     rotate->makeRotate();

@@ -273,4 +273,55 @@ TEST_F(RemoveBackground, TheFramingCentresTheFaceAndBodyInTheFrame) {
     EXPECT_GE(after.center.y + after.size.y * 0.5f, frame.y + hy - 1e-3f);
 }
 
+// The face places the photo on the first visit only: back on the framing screen, the frame the
+// user left (zoomed and moved after the face placement) comes back, and the face search stands aside.
+TEST_F(RemoveBackground, BackOnTheFramingTheUsersFrameWinsOverTheFace) {
+    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+    Ref<Picture> sample = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
+    ASSERT_TRUE(sample);
+    Ref<Picture> wide = Picture::create(1280, 1024);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1280; ++x) wide->setPixel32(x, y, sample->getPixel32(std::max(0, x - 256), y));
+    wide->apply();
+    sample->destroy();
+    store().setCameraCaptureTexture(wide);
+    store().popUpData.popUpFrameComplete = store().popUpData.popUpAdjustComplete = true;
+    open("Framing");
+    Transform* photo = &node("Photo")->transform;
+    const Vec3 fitted = photo->localPosition();
+    ASSERT_TRUE(stepUntil([&] { return photo->localPosition() != fitted; })) << "the face placed the photo";
+    step(3);
+    const Vec3 placed = photo->localPosition();
+    // Zoomed in and moved: a frame the face alone would not give.
+    shell->pinch(shell->worldToScreen({0, 0.8f}), {60, 0}, {120, 0}, 6);
+    step(3);
+    shell->dragWorld({0, 0.8f}, {0.3f, 0.5f}, 6);
+    step(3);
+    const Vec3 left = photo->localPosition(), scale = photo->localScale();
+    ASSERT_NE(left, placed) << "the user's frame is not the face's";
+    node("Frame")->get<AdjustFrame>()->cropAndSetToDestination();
+    ASSERT_TRUE(stepUntil([&] { return scene().name == "CutOut"; }));
+    auto lastCrop = [] {
+        std::string crop;
+        for (const std::string& line : Log::lines())
+            if (line.starts_with("Crop ")) crop = line;
+        return crop;
+    };
+    const std::string firstCrop = lastCrop();
+    ASSERT_FALSE(firstCrop.empty());
+
+    open("Framing");
+    photo = &node("Photo")->transform;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        step();
+    }
+    EXPECT_NEAR(photo->localPosition().x, left.x, 1e-4f);
+    EXPECT_NEAR(photo->localPosition().y, left.y, 1e-4f);
+    EXPECT_NEAR(photo->localScale().x, scale.x, 1e-4f);
+    node("Frame")->get<AdjustFrame>()->cropAndSetToDestination();
+    ASSERT_TRUE(stepUntil([&] { return scene().name == "CutOut"; }));
+    EXPECT_EQ(lastCrop(), firstCrop);
+}
+
 }  // namespace gz::test

@@ -245,6 +245,26 @@ TEST_F(ProjectFileTest, UnchangedPicturesAreNotCopiedAgainOnTheMainThread) {
     EXPECT_EQ(copied, 1u);
 }
 
+TEST_F(ProjectFileTest, StrokesAfterTheSnapshotDoNotReachTheFileBeingWritten) {
+    Manager& m = store();
+    fillProject(m);
+    const Ref<Picture> before = gradient(17, 11);
+    ProjectSnapshot snapshot = m.project.snapshot(m);
+    // Rubbing out the whole cut while the writer has not encoded it yet.
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 17; ++x) m.basePixels->setPixel32(x, y, {9, 9, 9, 0});
+    m.basePixels->apply();
+
+    const std::vector<uint8_t> file = ProjectFile::build(snapshot);
+    Result<ProjectFile::Unpacked> unpacked = ProjectFile::unpack(file);
+    ASSERT_TRUE(unpacked.ok());
+    Manager later;
+    std::string error;
+    ASSERT_TRUE(later.project.apply(later, unpacked.value(), error)) << error;
+    expectSamePixels(later.basePixels, before, "cut-out as it was when the snapshot was taken");
+    EXPECT_EQ(m.basePixels->getPixel32(5, 5), (Color32{9, 9, 9, 0})) << "the stroke stays on the live picture";
+}
+
 TEST_F(ProjectFileTest, QuittingWritesTheLastChangeAndTheNextStartHasIt) {
     Manager& m = store();
     m.project.enabled = true;

@@ -110,12 +110,12 @@ PixelRect PixelRect::intersected(const PixelRect& o) const {
 }
 
 Picture::Picture(int width, int height, PixelFormat format, bool mipmaps)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), mipmaps_(mipmaps) {
-    pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
-}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), mipmaps_(mipmaps),
+      pixels_(std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0)) {}
 
 Picture::Picture(int width, int height, PixelFormat format, bool mipmaps, std::vector<uint8_t>&& pixels)
-    : width_(width), height_(height), format_(format), mipmaps_(mipmaps), pixels_(std::move(pixels)) {}
+    : width_(width), height_(height), format_(format), mipmaps_(mipmaps),
+      pixels_(std::make_shared<std::vector<uint8_t>>(std::move(pixels))) {}
 
 Ref<Picture> Picture::create(int width, int height, PixelFormat format, bool mipmaps) {
     return Resources::create<Picture>(width, height, format, mipmaps);
@@ -139,57 +139,67 @@ Ref<Picture> Picture::createForOverwrite(int width, int height, PixelFormat form
     return adopt(width, height, format, std::move(pixels));
 }
 
-void Picture::onDestroyResource() {
-    if (pixels_.capacity() >= kSpareMinBytes && pixels_.capacity() <= kSpareMaxBytes) {
-        std::lock_guard<std::mutex> lock(spareMutex);
-        spareStore.swap(pixels_);
+std::vector<uint8_t>& Picture::own() {
+    if (pixels_.use_count() > 1) {
+        pixels_ = std::make_shared<std::vector<uint8_t>>(*pixels_);
+    } else {
+        // The last reader elsewhere has let go: what it read happened before the writes that follow.
+        std::atomic_thread_fence(std::memory_order_acquire);
     }
-    std::vector<uint8_t>().swap(pixels_);
+    return *pixels_;
+}
+
+void Picture::onDestroyResource() {
+    if (pixels_.use_count() == 1 && pixels_->capacity() >= kSpareMinBytes && pixels_->capacity() <= kSpareMaxBytes) {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        spareStore.swap(*pixels_);
+    }
+    pixels_ = std::make_shared<std::vector<uint8_t>>();
     std::vector<uint32_t>().swap(premul_);
     applied_.clear();
 }
 
 std::span<uint8_t> Picture::rowMutable(int y) {
-    if (y < 0 || y >= height_ || pixels_.empty()) return {};
-    return {pixels_.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
+    if (y < 0 || y >= height_ || pixels_->empty()) return {};
+    return {own().data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
 }
 
 std::span<const uint8_t> Picture::row(int y) const {
-    if (y < 0 || y >= height_ || pixels_.empty()) return {};
-    return {pixels_.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
+    if (y < 0 || y >= height_ || pixels_->empty()) return {};
+    return {pixels_->data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
 }
 
 Color32 Picture::getPixel32(int x, int y) const {
-    if (width_ == 0 || height_ == 0 || pixels_.empty()) return {};
+    if (width_ == 0 || height_ == 0 || pixels_->empty()) return {};
     x = clampIndex(x, width_, wrap);
     y = clampIndex(y, height_, wrap);
     size_t i = static_cast<size_t>(y) * width_ + x;
-    if (format_ == PixelFormat::A8) return {255, 255, 255, pixels_[i]};
+    if (format_ == PixelFormat::A8) return {255, 255, 255, (*pixels_)[i]};
     if (format_ == PixelFormat::RGB8) {
-        const uint8_t* p = pixels_.data() + i * 3;
+        const uint8_t* p = pixels_->data() + i * 3;
         return {p[0], p[1], p[2], 255};
     }
-    const uint8_t* p = pixels_.data() + i * 4;
+    const uint8_t* p = pixels_->data() + i * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
 Color Picture::getPixel(int x, int y) const { return getPixel32(x, y).toColor(); }
 
 void Picture::setPixel32(int x, int y, const Color32& c) {
-    if (width_ == 0 || height_ == 0 || pixels_.empty()) return;
+    if (width_ == 0 || height_ == 0 || pixels_->empty()) return;
     x = clampIndex(x, width_, wrap);
     y = clampIndex(y, height_, wrap);
     size_t i = static_cast<size_t>(y) * width_ + x;
     if (format_ == PixelFormat::A8) {
-        pixels_[i] = c.a;
+        own()[i] = c.a;
         return;
     }
     if (format_ == PixelFormat::RGB8) {
-        uint8_t* p = pixels_.data() + i * 3;
+        uint8_t* p = own().data() + i * 3;
         p[0] = c.r, p[1] = c.g, p[2] = c.b;
         return;
     }
-    uint8_t* p = pixels_.data() + i * 4;
+    uint8_t* p = own().data() + i * 4;
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
 }
 
@@ -198,8 +208,8 @@ void Picture::setPixel(int x, int y, const Color& c) { setPixel32(x, y, Color32:
 std::vector<Color32> Picture::getPixels32() const {
     size_t n = static_cast<size_t>(width_) * height_;
     std::vector<Color32> out(n);
-    if (pixels_.empty()) return out;
-    const uint8_t* p = pixels_.data();
+    if (pixels_->empty()) return out;
+    const uint8_t* p = pixels_->data();
     if (format_ == PixelFormat::A8) {
         for (size_t i = 0; i < n; ++i) out[i] = {255, 255, 255, p[i]};
     } else if (format_ == PixelFormat::RGB8) {
@@ -224,8 +234,8 @@ void Picture::setPixels32(std::span<const Color32> pixels) {
                   " x " + std::to_string(height_) + " expected");
         return;
     }
-    if (pixels_.empty()) return;
-    uint8_t* p = pixels_.data();
+    if (pixels_->empty()) return;
+    uint8_t* p = own().data();
     if (format_ == PixelFormat::A8) {
         for (const Color32& c : pixels) *p++ = c.a;
     } else if (format_ == PixelFormat::RGB8) {
@@ -242,7 +252,7 @@ void Picture::setPixels(std::span<const Color> pixels) {
 }
 
 void Picture::apply() {
-    premul_.resize(pixels_.empty() ? 0 : static_cast<size_t>(width_) * height_);
+    premul_.resize(pixels_->empty() ? 0 : static_cast<size_t>(width_) * height_);
     premultiplyRect(bounds());
     recordApply(bounds());
 }
@@ -264,7 +274,7 @@ void Picture::premultiplyRect(const PixelRect& rect) {
     const size_t bpp = static_cast<size_t>(bytesPerPixel());
     for (int y = rect.y; y < rect.yMax(); ++y) {
         uint32_t* dst = premul_.data() + static_cast<size_t>(height_ - 1 - y) * w + rect.x;
-        const uint8_t* src = pixels_.data() + (static_cast<size_t>(y) * w + rect.x) * bpp;
+        const uint8_t* src = pixels_->data() + (static_cast<size_t>(y) * w + rect.x) * bpp;
         switch (format_) {
             case PixelFormat::RGBA8: premultiplyRow(src, dst, count); break;
             case PixelFormat::RGB8:
@@ -302,9 +312,9 @@ PixelRect Picture::changedSince(uint64_t version) const {
 }
 
 void Picture::setFromPremultiplied(const uint32_t* argb, int strideBytes) {
-    if (!argb || pixels_.empty()) return;
+    if (!argb || pixels_->empty()) return;
     const bool rgba = format_ == PixelFormat::RGBA8, alphaOnly = format_ == PixelFormat::A8;
-    uint8_t* p = pixels_.data();
+    uint8_t* p = own().data();
     for (int y = 0; y < height_; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(argb) +
                                                       static_cast<size_t>(height_ - 1 - y) * strideBytes);
@@ -357,9 +367,9 @@ Ref<Picture> Picture::decodePngInto(std::span<const uint8_t> bytes, std::optiona
 }
 
 std::vector<uint8_t> Picture::encodePng(int compressionLevel, int threads) const {
-    if (width_ <= 0 || height_ <= 0 || pixels_.empty()) return {};
+    if (width_ <= 0 || height_ <= 0 || pixels_->empty()) return {};
     const int level = compressionLevel < 0 ? kDefaultPngLevel : std::clamp(compressionLevel, 1, 12);
-    std::vector<uint8_t> png = gz::encodePng(pixels_, width_, height_, format_, true, level, threads);
+    std::vector<uint8_t> png = gz::encodePng(*pixels_, width_, height_, format_, true, level, threads);
     if (png.empty()) Log::engine("PNG encoding failed: out of memory");
     return png;
 }

@@ -10,6 +10,7 @@
 // Float colours are converted to 8 bits by clamping to 0..1 and rounding to nearest (toByte).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,8 +102,13 @@ public:
     void compress(bool highQuality) { (void)highQuality; }
 
     // Straight-alpha store: RGBA8 = 4 bytes per pixel, RGB8 = 3, A8 = 1, rows from the bottom.
-    const std::vector<uint8_t>& raw() const { return pixels_; }
-    std::vector<uint8_t>& rawMutable() { return pixels_; }
+    // A reference from raw() is good until the next write: a write to a shared store moves the
+    // picture to a copy of its own.
+    const std::vector<uint8_t>& raw() const { return *pixels_; }
+    std::vector<uint8_t>& rawMutable() { return own(); }
+    // The pixel store as it is now, for a reader on another thread (the project writer): the
+    // picture's later writes go to a copy, so the store shared stays as it was.
+    std::shared_ptr<const std::vector<uint8_t>> share() const { return pixels_; }
     // Premultiplied ARGB32 (native-endian uint32, as pixman's a8r8g8b8), rows from the TOP, made by
     // apply(). Empty until the first apply().
     const std::vector<uint32_t>& premultiplied() const { return premul_; }
@@ -144,12 +150,14 @@ private:
     static Ref<Picture> decodePngInto(std::span<const uint8_t> bytes, std::optional<PixelFormat> format,
                                       std::string* error);
     void premultiplyRect(const PixelRect& rect);
+    // The pixel store for writing, copied first while share() handed it out.
+    std::vector<uint8_t>& own();
     void recordApply(const PixelRect& rect);
 
     int width_, height_;
     PixelFormat format_;
     bool mipmaps_;
-    std::vector<uint8_t> pixels_;
+    std::shared_ptr<std::vector<uint8_t>> pixels_;  // never null
     std::vector<uint32_t> premul_;
     uint64_t version_ = 0;
     // The latest applies, oldest first; a full apply starts the record anew.

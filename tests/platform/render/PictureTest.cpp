@@ -202,6 +202,31 @@ TEST_F(PictureTest, ChangedSinceReportsWhatARendererMustRedo) {
     EXPECT_EQ(p->changedSince(v3), p->bounds());
 }
 
+TEST_F(PictureTest, ASharedStoreKeepsItsPixelsWhateverThePictureWrites) {
+    // Each way of writing, after the store was handed out: the store shared stays as it was.
+    const std::function<void(Picture&)> writes[] = {
+        [](Picture& p) { p.setPixel32(1, 0, {50, 60, 70, 80}); },
+        [](Picture& p) { p.rowMutable(0)[4] = 50; },
+        [](Picture& p) { p.rawMutable()[4] = 50; },
+        [](Picture& p) { p.setPixels32(std::vector<Color32>(6, Color32{50, 0, 0, 0})); },
+    };
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        Ref<Picture> p = Picture::create(3, 2);
+        p->setPixel32(1, 0, {1, 2, 3, 4});
+        const std::shared_ptr<const std::vector<uint8_t>> shared = p->share();
+        const std::vector<uint8_t> before = *shared;
+        writes[i](*p);
+        EXPECT_EQ(*shared, before) << "write " << i;
+        EXPECT_EQ(p->getPixel32(1, 0).r, 50) << "write " << i;
+    }
+    // Once nothing else holds the store, writes go to it in place: no copy per write.
+    Ref<Picture> p = Picture::create(3, 2);
+    p->share();
+    const uint8_t* store = p->raw().data();
+    p->setPixel32(0, 0, {1, 1, 1, 1});
+    EXPECT_EQ(p->raw().data(), store);
+}
+
 TEST_F(PictureTest, RowViewWritesThePixelStore) {
     Ref<Picture> p = Picture::create(3, 2, PixelFormat::RGB8);
     ASSERT_EQ(p->rowMutable(1).size(), 9u);
