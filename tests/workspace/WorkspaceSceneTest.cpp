@@ -197,6 +197,37 @@ TEST_F(WorkspaceScene, ANewStickerArrivesAtMostAtABuiltInStickersSize) {
     }
 }
 
+// The blend list, opened before any pick, shows the photo's mode (Scan at first, then the one
+// stored) checked, and only that one.
+TEST_F(WorkspaceScene, TheBlendListChecksThePhotosModeBeforeAnyPick) {
+    auto checked = [this] {
+        std::vector<std::string> ids;
+        auto entries = node("SubMenu/Filter")->get<VelMenuBase>()->getItems();
+        if (!entries) return std::vector<std::string>{"(no list)"};
+        for (VelMenuItem* e : *entries)
+            if (e->node()->findChild("CheckSprite")) ids.push_back(e->id);
+        return ids;
+    };
+    auto open = [this] {
+        photo().setMouseDown();
+        node("SubMenu")->setActive(true);
+        node("SubMenu/Filter")->setActive(true);
+        step(3);
+    };
+    store().setUsgImageTexture(solid(400, 300));
+    enterReady();
+    open();
+    EXPECT_EQ(checked(), std::vector<std::string>{"4"});
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Scan");
+
+    pick("Filter", "2");
+    leaveAndComeBack();
+    if (Node* hint = node("AddObjectHint")) hint->setActive(false);
+    open();
+    EXPECT_EQ(checked(), std::vector<std::string>{"2"});
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Overlay");
+}
+
 TEST_F(WorkspaceScene, TheThirdNamePartDecidesWhetherAStickerTakesColour) {
     struct Case {
         const char* name;
