@@ -1,5 +1,6 @@
 #include "store/Manager.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -148,7 +149,13 @@ StickerItemRecord Manager::addStickerItem(const std::string& name, Ref<Sprite> s
     ++stickerCounter;
     auto record = std::make_shared<StickerItemData>();
     record->name = "StickerItem" + std::to_string(stickerCounter);
-    record->scale = {1, 1, 1};
+    // A new sticker arrives at a built-in sticker's size (256 px at the app's 100 px a unit) on its
+    // longer side however large a picture of the user's own is; a smaller one keeps its size.
+    constexpr float kStickerSide = 2.56f;
+    const Vec3 size = sprite ? sprite->bounds().size : Vec3{};
+    const float longer = std::max(size.x, size.y);
+    const float fit = longer > kStickerSide ? kStickerSide / longer : 1.0f;
+    record->scale = {fit, fit, 1};
     record->textureName = name;
     record->sprite = std::move(sprite);
     record->texture = std::move(texture);

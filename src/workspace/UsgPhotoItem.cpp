@@ -120,11 +120,15 @@ void UsgPhotoItem::pollFilter() {
     if (!menu || !r) return;
     auto items = menu->getItems();
     if (!items) return;
+    bool picked = false;
     for (VelMenuItem* entry : *items) {
         if (!entry->selected) continue;
+        picked = true;
         currentFilter = entry->id;
         if (const char* shader = shaderForFilter(currentFilter)) r->setShader(shader);
     }
+    // The list shows the photo's own mode checked from its first look, not only after a pick.
+    if (!picked) menu->selectItemById(currentFilter);
 }
 
 void UsgPhotoItem::setDataToManager() {

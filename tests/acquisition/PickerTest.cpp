@@ -310,9 +310,12 @@ TEST_F(Picker, AMissingCameraOrChooserShowsItsOwnPopUpAndACancelNone) {
     }
 }
 
-TEST(ChooserTitle, NamesEveryFormatTheDesktopOffers) {
+TEST(ChooserTitle, NamesEveryFormatTheDesktopOffersInTheAppsLanguage) {
     EXPECT_EQ(desktopChooserTitle("Select a PNG image", "image/png"), "Select an image: PNG, JPEG, WebP, HEIC or AVIF");
+    EXPECT_EQ(desktopChooserTitle("Select a PNG image", "image/png", true),
+              "Wybierz obraz: PNG, JPEG, WebP, HEIC lub AVIF");
     EXPECT_EQ(desktopChooserTitle("Select a font", "font/ttf"), "Select a font");
+    EXPECT_EQ(desktopChooserTitle("", "font/ttf", true), "Wybierz plik");
 }
 
 // A sample picture replaces a finished cut-out only after the same question camera and gallery

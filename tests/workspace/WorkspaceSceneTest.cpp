@@ -176,6 +176,58 @@ TEST_F(WorkspaceScene, AStickerComesBackAsItWasLeft) {
     EXPECT_EQ(r->shaderName(), Material::kTextShader);
 }
 
+// A sticker of the user's own arrives no larger than a built-in one (2.56 units on its longer
+// side), keeping its shape; a built-in or smaller picture arrives at its own size.
+TEST_F(WorkspaceScene, ANewStickerArrivesAtMostAtABuiltInStickersSize) {
+    struct Case {
+        int w, h;
+        float worldW, worldH;
+    } const cases[] = {{512, 512, 2.56f, 2.56f}, {1024, 512, 2.56f, 1.28f}, {256, 256, 2.56f, 2.56f},
+                       {128, 64, 1.28f, 0.64f}};
+    std::vector<StickerItemRecord> recs;
+    for (const Case& c : cases) recs.push_back(addSticker("mine_00_0", c.w, c.h));
+    enterReady();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].w << "x" << cases[i].h);
+        Node* n = item(recs[i]->name);
+        ASSERT_TRUE(n);
+        const Vec3 size = n->get<SpriteRenderer>()->bounds().size;
+        EXPECT_NEAR(size.x, cases[i].worldW, 1e-3f);
+        EXPECT_NEAR(size.y, cases[i].worldH, 1e-3f);
+    }
+}
+
+// The blend list, opened before any pick, shows the photo's mode (Scan at first, then the one
+// stored) checked, and only that one.
+TEST_F(WorkspaceScene, TheBlendListChecksThePhotosModeBeforeAnyPick) {
+    auto checked = [this] {
+        std::vector<std::string> ids;
+        auto entries = node("SubMenu/Filter")->get<VelMenuBase>()->getItems();
+        if (!entries) return std::vector<std::string>{"(no list)"};
+        for (VelMenuItem* e : *entries)
+            if (e->node()->findChild("CheckSprite")) ids.push_back(e->id);
+        return ids;
+    };
+    auto open = [this] {
+        photo().setMouseDown();
+        node("SubMenu")->setActive(true);
+        node("SubMenu/Filter")->setActive(true);
+        step(3);
+    };
+    store().setUsgImageTexture(solid(400, 300));
+    enterReady();
+    open();
+    EXPECT_EQ(checked(), std::vector<std::string>{"4"});
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Scan");
+
+    pick("Filter", "2");
+    leaveAndComeBack();
+    if (Node* hint = node("AddObjectHint")) hint->setActive(false);
+    open();
+    EXPECT_EQ(checked(), std::vector<std::string>{"2"});
+    EXPECT_EQ(photoNode()->get<SpriteRenderer>()->shaderName(), "Custom/Overlay");
+}
+
 TEST_F(WorkspaceScene, TheThirdNamePartDecidesWhetherAStickerTakesColour) {
     struct Case {
         const char* name;

@@ -10,10 +10,12 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/services/AppServices.h"
 #include "platform/services/Files.h"
 #include "platform/services/Gallery.h"
 #include "platform/services/ImageImport.h"
 #include "platform/services/Process.h"
+#include "platform/services/Services.h"
 #include "platform/services/V4l2Camera.h"
 
 namespace gz {
@@ -220,9 +222,11 @@ std::string temporaryDirectory() {
 
 }  // namespace
 
-std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType) {
-    if (asksForImage(mimeType)) return "Select an image: PNG, JPEG, WebP, HEIC or AVIF";
-    return requestedTitle.empty() ? "Select a file" : requestedTitle;
+std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType, bool polish) {
+    if (asksForImage(mimeType))
+        return polish ? "Wybierz obraz: PNG, JPEG, WebP, HEIC lub AVIF" : "Select an image: PNG, JPEG, WebP, HEIC or AVIF";
+    if (!requestedTitle.empty()) return requestedTitle;
+    return polish ? "Wybierz plik" : "Select a file";
 }
 
 DesktopCameraAndGalleryPlugin::DesktopCameraAndGalleryPlugin() = default;
@@ -265,8 +269,11 @@ void DesktopCameraAndGalleryPlugin::begin(const Request& request) {
         std::lock_guard lock(jobsMutex_);
         jobs_.push_back(std::move(job));
     }
-    j.thread = std::thread([this, &j, request] {
-        if (request.kind == Kind::Gallery) runGallery(j, request);
+    // Read here, on the main thread, where the app's services live.
+    const AppServices* app = Services::current().app.get();
+    const bool polish = app && app->isPolish();
+    j.thread = std::thread([this, &j, request, polish] {
+        if (request.kind == Kind::Gallery) runGallery(j, request, polish);
         else runCamera(j);
         j.done = true;
     });
@@ -279,8 +286,8 @@ void DesktopCameraAndGalleryPlugin::abandon(uint64_t id) {
             if (pid_t pid = job->pid.load(); pid > 0) ::kill(pid, SIGTERM);
 }
 
-void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request) {
-    const std::string title = desktopChooserTitle(request.title, request.mimeType);
+void DesktopCameraAndGalleryPlugin::runGallery(Job& job, const Request& request, bool polish) {
+    const std::string title = desktopChooserTitle(request.title, request.mimeType, polish);
     const std::string patterns = patternsFor(request.mimeType);
     std::vector<std::string> argv;
     if (findExecutable("zenity")) {

@@ -133,8 +133,8 @@ private:
 };
 
 // The desktop chooser's title: it offers every image kind the importer reads, whatever the type
-// asked for, and says so ("Select an image: PNG, JPEG, WebP, HEIC or AVIF").
-std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType);
+// asked for, and says so ("Select an image: PNG, JPEG, WebP, HEIC or AVIF"), in the app's language.
+std::string desktopChooserTitle(const std::string& requestedTitle, const std::string& mimeType, bool polish = false);
 
 // The desktop: the file chooser (zenity or kdialog) for the gallery, one frame from the default V4L2
 // camera for the camera. Both run on worker threads; the destructor ends the helpers it started.
@@ -151,7 +151,7 @@ protected:
 private:
     struct Job;
     void reapFinished();
-    void runGallery(Job& job, const Request& request);
+    void runGallery(Job& job, const Request& request, bool polish);
     void runCamera(Job& job);
 
     std::mutex jobsMutex_;
