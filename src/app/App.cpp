@@ -68,6 +68,7 @@ Usage: gramzel [options]
   --platform NAME       android, ios or desktop (previews of phone behaviour)
   --lang CODE           system language, e.g. pl or en (default: from the locale)
   --synthetic-cameras   use the two test cameras instead of the machine's
+  --clock YYYY-MM-DDTHH:MM  a stopped clock for the pictures' date (runs whose pictures are compared)
   --threads N           render worker threads (default 2)
   --scenes DIR          scene folder (default: the scenes folder of the source tree)
   --soak FRAMES         headless: random taps, drags, pinches, keys and text for FRAMES

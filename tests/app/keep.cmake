@@ -19,7 +19,7 @@ function(keep_road name)
     set(scene --scene ${ROAD_SCENE})
   endif()
   add_test(NAME road-keep-${name} COMMAND gramzel --headless ${scene} --data-dir ${data}
-    --pictures-dir ${KEEP_ROADS}/${name}/pictures --lang en --script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/keep/${name}.script)
+    --pictures-dir ${KEEP_ROADS}/${name}/pictures --lang en --clock 2026-03-14T10:30 --script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/keep/${name}.script)
   set_tests_properties(road-keep-${name} PROPERTIES FIXTURES_REQUIRED ${after} FIXTURES_SETUP road-keep-${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

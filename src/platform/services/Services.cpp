@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "platform/core/Log.h"
@@ -56,7 +58,7 @@ Result<ServiceOptions> ServiceOptions::fromCommandLine(const std::vector<std::st
         else if (name == "--lang") target = &o.lang;
         else if (name == "--photo") target = &o.photoPath;
         else if (name == "--pictures-dir") target = &o.picturesDir;
-        else if (name != "--platform") {
+        else if (name != "--platform" && name != "--clock") {
             if (rest) rest->push_back(arg);
             continue;
         }
@@ -64,6 +66,22 @@ Result<ServiceOptions> ServiceOptions::fromCommandLine(const std::vector<std::st
         if (!v || v->empty()) return IoError{name + " needs a value"};
         if (name == "--platform") {
             if (!parsePlatform(*v, o.platform)) return IoError{"unknown platform \"" + *v + "\" (android, ios or desktop)"};
+        } else if (name == "--clock") {
+            std::tm t{};
+            int seconds = 0;
+            char tail = 0;
+            const int got = std::sscanf(v->c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                                        &t.tm_hour, &t.tm_min, &seconds, &tail);
+            if ((got != 5 && got != 6) || t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 ||
+                t.tm_hour > 23 || t.tm_min > 59 || seconds < 0 || seconds > 59)
+                return IoError{"--clock wants YYYY-MM-DDTHH:MM[:SS], not \"" + *v + "\""};
+            t.tm_year -= 1900;
+            t.tm_mon -= 1;
+            t.tm_sec = seconds;
+            t.tm_isdst = -1;
+            std::tm normal = t;
+            if (std::mktime(&normal) != -1) t = normal;  // fills in the weekday and day of the year
+            o.clock = t;
         } else {
             *target = *v;
         }
@@ -86,6 +104,7 @@ Services Services::makeDesktop(const ServiceOptions& options) {
     s.app = std::make_unique<AppServices>();
     s.app->setPlatform(options.platform);
     if (!options.lang.empty()) s.app->setLanguage(options.lang);
+    if (options.clock) s.app->setFixedTime(*options.clock);
     s.gallery = std::make_unique<Gallery>(options.picturesDir.empty() ? Gallery::desktopPicturesDir() : options.picturesDir);
     s.plugin = std::make_unique<DesktopCameraAndGalleryPlugin>();
     if (!options.photoPath.empty()) s.plugin->pushDroppedFile(options.photoPath);

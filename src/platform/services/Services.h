@@ -2,7 +2,9 @@
 // The platform services the engine and the components reach: one aggregate, installed once at
 // start (desktop implementations by the app, test doubles by tests) and found through current().
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,11 @@ struct ServiceOptions {
     std::string photoPath;    // answers the first camera or gallery request
     std::string picturesDir;  // gallery root; empty: the desktop's pictures folder
     bool syntheticCameras = false;
+    std::optional<std::tm> clock;  // a stopped clock (runs whose pictures are compared); none: the wall clock
 
-    // Takes --data-dir DIR, --platform NAME, --lang CODE, --photo PATH, --pictures-dir DIR and
-    // --synthetic-cameras (also as --flag=value) out of the arguments; the rest is left in `rest`.
+    // Takes --data-dir DIR, --platform NAME, --lang CODE, --photo PATH, --pictures-dir DIR,
+    // --clock YYYY-MM-DDTHH:MM[:SS] and --synthetic-cameras (also as --flag=value) out of the
+    // arguments; the rest is left in `rest`.
     // GRAMZEL_DATA_DIR stands in for a missing --data-dir.
     static Result<ServiceOptions> fromCommandLine(const std::vector<std::string>& args,
                                                   std::vector<std::string>* rest = nullptr);

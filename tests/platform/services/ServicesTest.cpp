@@ -265,6 +265,19 @@ TEST(ServiceOptions, ReadsTheCommandLineAndTheEnvironment) {
 
     EXPECT_FALSE(ServiceOptions::fromCommandLine({"--platform", "windows"}));
     EXPECT_FALSE(ServiceOptions::fromCommandLine({"--data-dir"}));
+
+    // A stopped clock: the pictures two runs save carry the same date and time.
+    auto clocked = ServiceOptions::fromCommandLine({"--clock", "2026-03-14T10:30"});
+    ASSERT_TRUE(clocked && clocked->clock) << clocked.reason();
+    EXPECT_EQ(clocked->clock->tm_year, 126);
+    EXPECT_EQ(clocked->clock->tm_mon, 2);
+    EXPECT_EQ(clocked->clock->tm_mday, 14);
+    EXPECT_EQ(clocked->clock->tm_hour, 10);
+    EXPECT_EQ(clocked->clock->tm_min, 30);
+    EXPECT_EQ(clocked->clock->tm_wday, 6) << "a Saturday";
+    EXPECT_EQ(Services::makeDesktop(*clocked).app->localTime().tm_min, 30);
+    for (const char* bad : {"2026-13-01T10:30", "2026-03-14", "10:30", "2026-03-14T10:30:00Z"})
+        EXPECT_FALSE(ServiceOptions::fromCommandLine({"--clock", bad})) << bad;
 }
 
 TEST(ServiceOptions, DefaultDataDirFollowsXdg) {
