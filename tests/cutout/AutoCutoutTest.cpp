@@ -233,15 +233,22 @@ TEST_F(RemoveBackground, AFrameTheUserMovedStaysWhereItIs) {
     EXPECT_NEAR(frame->transform().localPosition().y, dragged.y, 1e-4f);
 }
 
-TEST_F(RemoveBackground, TheFramingCentresTheFaceAndBodyInTheFrame) {
-    // The portrait shifted right inside a wider picture, so that the centre is not the face.
+// The sample portrait shifted 256 px right inside a 1280 x 1024 picture, so that the picture's
+// centre is not the face.
+static Ref<Picture> shiftedPortrait() {
     Ref<Picture> sample = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
-    ASSERT_TRUE(sample);
+    if (!sample) return {};
     Ref<Picture> wide = Picture::create(1280, 1024);
     for (int y = 0; y < 1024; ++y)
         for (int x = 0; x < 1280; ++x) wide->setPixel32(x, y, sample->getPixel32(std::max(0, x - 256), y));
     wide->apply();
     sample->destroy();
+    return wide;
+}
+
+TEST_F(RemoveBackground, TheFramingCentresTheFaceAndBodyInTheFrame) {
+    Ref<Picture> wide = shiftedPortrait();
+    ASSERT_TRUE(wide);
     store().setCameraCaptureTexture(wide);
     store().popUpData.popUpFrameComplete = store().popUpData.popUpAdjustComplete = true;
     open("Framing");
@@ -277,13 +284,8 @@ TEST_F(RemoveBackground, TheFramingCentresTheFaceAndBodyInTheFrame) {
 // user left (zoomed and moved after the face placement) comes back, and the face search stands aside.
 TEST_F(RemoveBackground, BackOnTheFramingTheUsersFrameWinsOverTheFace) {
     if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
-    Ref<Picture> sample = loadImage(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 1024, false);
-    ASSERT_TRUE(sample);
-    Ref<Picture> wide = Picture::create(1280, 1024);
-    for (int y = 0; y < 1024; ++y)
-        for (int x = 0; x < 1280; ++x) wide->setPixel32(x, y, sample->getPixel32(std::max(0, x - 256), y));
-    wide->apply();
-    sample->destroy();
+    Ref<Picture> wide = shiftedPortrait();
+    ASSERT_TRUE(wide);
     store().setCameraCaptureTexture(wide);
     store().popUpData.popUpFrameComplete = store().popUpData.popUpAdjustComplete = true;
     open("Framing");
