@@ -101,10 +101,12 @@ std::vector<uint8_t> build(ProjectSnapshot& snapshot) {
         if (p.png || !p.pixels) continue;
         // The photo item's picture starts as a copy of the cut: the same pixels are encoded once.
         ProjectPicture* same = nullptr;
-        for (ProjectPicture* q : toEncode)
-            if (!same && q->width == p.width && q->height == p.height && q->format == p.format &&
-                std::ranges::equal(q->rows(), p.rows()))
-                same = q;
+        for (ProjectPicture* q : toEncode) {
+            if (same || q->width != p.width || q->height != p.height || q->format != p.format) continue;
+            // The page's standard library has no ranges algorithms yet.
+            const std::span<const uint8_t> a = q->rows(), b = p.rows();
+            if (std::equal(a.begin(), a.end(), b.begin(), b.end())) same = q;
+        }
         if (same) {
             p.pixels.reset();
             p.sameAs = same->section;
