@@ -61,11 +61,7 @@ private:
     std::string language_;
     Clock clock_;
     bool quitRequested_ = false;
-#if defined(__EMSCRIPTEN__)
-    bool quitAsksFirst_ = false;
-#else
-    bool quitAsksFirst_ = true;
-#endif
+    bool quitAsksFirst_ = true;  // the page's window turns it off
     int targetFrameRate_ = 60;
 };
 

@@ -232,6 +232,8 @@ int DesktopShell::run() {
     lastFrameSeconds_ = -1;
     gzPageStart();
     useBrowserServices(Services::current());
+    // A tab is not the page's to close: a quit leaves the page, so nothing asks first.
+    if (AppServices* app = Services::current().app.get()) app->setQuitAsksFirst(false);
     static PageLoop loop;
     loop.shell = this;
     // The start screen and the main menu come with the first package; a screen past them waits for
