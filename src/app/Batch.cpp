@@ -102,6 +102,14 @@ bool parseFloat(const std::string& s, float& out) {
     }
 }
 
+// A whole number from `lo` to `hi` (written as a number, so "2.0" counts).
+bool parseWhole(const std::string& s, int lo, int hi, int& out) {
+    float n = 0;
+    if (!parseFloat(s, n) || n < static_cast<float>(lo) || n > static_cast<float>(hi) || n != std::floor(n)) return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
 // One photo through the components, in a headless engine of its own.
 class BatchRun {
 public:
@@ -386,20 +394,16 @@ bool BatchOptions::parse(const std::vector<std::string>& args, BatchOptions& o, 
             o.cutoutSubject = v == "subject";
         } else if (a == "--threads") {
             if (!value(v)) return false;
-            float n = 0;
-            if (!parseFloat(v, n) || n < 0 || n > 64 || n != std::floor(n)) {
+            if (!parseWhole(v, 0, 64, o.threads)) {
                 error = "--threads wants a number from 0 to 64";
                 return false;
             }
-            o.threads = static_cast<int>(n);
         } else if (a == "--jobs") {
             if (!value(v)) return false;
-            float n = 0;
-            if (!parseFloat(v, n) || n < 1 || n > 256 || n != std::floor(n)) {
+            if (!parseWhole(v, 1, 256, o.jobs)) {
                 error = "--jobs wants a number from 1 to 256";
                 return false;
             }
-            o.jobs = static_cast<int>(n);
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a + " (see gramzel render --help)";
             return false;
