@@ -43,9 +43,7 @@ void ImageCrop::ChangeValueDiameter(float value) {
 }
 
 void ImageCrop::setMouseDown() {
-    strokeStart.clear();
     if (!strokeGuard.begin(engine().input().touches, engine().frameCount())) return;
-    if (strokeGuard.keepsPixels()) strokeStart = colors;
     dabAtPointer(false);
 }
 
@@ -55,14 +53,9 @@ void ImageCrop::setMouseDrag() {
         case cutout::StrokeGuard::Verdict::Skip: return;
         case cutout::StrokeGuard::Verdict::TakeBack: break;
     }
-    if (strokeStart.size() == colors.size() && _image && _image->picture()) {
-        colors.swap(strokeStart);
-        _image->picture()->setPixels(colors);
-        _image->picture()->apply();
-        seenVersion_ = _image->picture()->version();
-        stroke_.cancel();  // the press painted nothing in the end: no step
-    }
-    strokeStart.clear();
+    // The press painted nothing in the end: what it changed goes back, and no step is kept.
+    stroke_.revert();
+    if (_image && _image->picture()) catchUp(*_image->picture());
 }
 
 void ImageCrop::dabAtPointer(bool continuesStroke) {

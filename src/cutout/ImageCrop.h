@@ -64,7 +64,6 @@ private:
     std::optional<Vec2> lastDab_;  // picture pixels of the stroke's last dab
 
     cutout::StrokeGuard strokeGuard;
-    std::vector<Color> strokeStart;  // the pixels before a touch press, while it may be taken back
     // Reads into the working copy what changed in the picture since this brush last wrote it.
     void catchUp(const Picture& picture);
     StrokeRecorder stroke_;

@@ -108,7 +108,6 @@ bool ShadowCrop::pointerWorld(Vec2& out) const {
 }
 
 void ShadowCrop::pressBegan() {
-    strokeStart.clear();
     strokeBegins = true;
 }
 
@@ -116,21 +115,15 @@ bool ShadowCrop::strokeMayPaint() {
     const Engine& e = engine();
     if (strokeBegins) {
         strokeBegins = false;
-        if (!strokeGuard.begin(e.input().touches, e.frameCount())) return false;
-        if (strokeGuard.keepsPixels() && transparent) strokeStart = transparent->raw();
-        return true;
+        return strokeGuard.begin(e.input().touches, e.frameCount());
     }
     switch (strokeGuard.during(e.input().touches, e.frameCount())) {
         case cutout::StrokeGuard::Verdict::Paint: return true;
         case cutout::StrokeGuard::Verdict::Skip: return false;
         case cutout::StrokeGuard::Verdict::TakeBack: break;
     }
-    if (transparent && strokeStart.size() == transparent->raw().size()) {
-        transparent->rawMutable().swap(strokeStart);
-        transparent->apply();
-        stroke_.cancel();  // the press painted nothing in the end: no step
-    }
-    strokeStart.clear();
+    // The press painted nothing in the end: what it changed goes back, and no step is kept.
+    stroke_.revert();
     return false;
 }
 

@@ -99,7 +99,6 @@ private:
 
     cutout::StrokeGuard strokeGuard;
     bool strokeBegins = false;
-    std::vector<uint8_t> strokeStart;  // the mask before a touch press, while it may be taken back
     StrokeRecorder stroke_;
 };
 

@@ -2,11 +2,10 @@
 // Tells a brush whether a press paints. On a touch screen two fingers zoom and pan the view instead
 // of painting, and the fingers of one pinch seldom land in the same frame: a press that gains a
 // second finger paints no more, and when that happens within its first frames the brush takes
-// back what the press painted (it keeps its pixels from the press's start for that, by touch only,
-// so a mouse press costs no copy).
+// back what the press painted (from the bytes its stroke's undo record saved, so no copy is made).
 //
-//     if (guard.begin(in.touches, frame)) { if (guard.keepsPixels()) saved = pixels; paint(); }
-//     switch (guard.during(in.touches, frame)) { case Paint: paint(); case TakeBack: pixels = saved; }
+//     if (guard.begin(in.touches, frame)) paint();
+//     switch (guard.during(in.touches, frame)) { case Paint: paint(); case TakeBack: stroke.revert(); }
 
 #include <cstdint>
 #include <vector>
@@ -29,8 +28,6 @@ public:
         started_ = frame;
         return !cancelled_;
     }
-    // The brush should keep its pixels from now for a take-back.
-    bool keepsPixels() const { return byTouch_ && !cancelled_; }
     // On every later frame of the press.
     Verdict during(const std::vector<Touch>& touches, uint64_t frame) {
         if (cancelled_) return Verdict::Skip;

@@ -66,6 +66,25 @@ void StrokeRecorder::cancel() {
     tiles_.clear();
 }
 
+void StrokeRecorder::revert() {
+    if (picture_ && !tiles_.empty()) {
+        Picture& p = *picture_;
+        const int bpp = p.bytesPerPixel();
+        PixelRect changed;
+        for (const Tile& t : tiles_) {
+            const uint8_t* saved = t.bytes.data();
+            for (int y = t.rect.y; y < t.rect.yMax(); ++y) {
+                uint8_t* px = p.rowMutable(y).data() + static_cast<size_t>(t.rect.x) * bpp + first_;
+                for (int x = 0; x < t.rect.width; ++x, px += bpp)
+                    for (int c = 0; c < channels_; ++c) px[c] = *saved++;
+            }
+            changed = changed.united(t.rect);
+        }
+        p.apply(changed);
+    }
+    cancel();
+}
+
 void StrokeRecorder::touch(const PixelRect& rect) {
     if (!picture_) return;
     Picture& p = *picture_;

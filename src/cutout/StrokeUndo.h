@@ -26,8 +26,10 @@ public:
     void touch(const PixelRect& rect);
     // The stroke's step, or none when it touched nothing.
     std::unique_ptr<UndoCommand> end(Restored restored = {});
-    // Drops the running stroke without a step (its pixels were put back by other means).
+    // Drops the running stroke without a step.
     void cancel();
+    // Puts back what the running stroke changed, then drops it without a step.
+    void revert();
 
 private:
     struct Tile {
