@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/render/PngCodec.h"
@@ -29,7 +30,17 @@ struct TjDeleter {
 };
 using TjHandle = std::unique_ptr<void, TjDeleter>;
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+// What a decode shares with the thread that waits for it: the flag that stops it and the count of
+// steps (rows, scans, coded rows) it has done, which grows at every point where it looks at the flag.
+struct DecodeWatch {
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<int64_t>* steps = nullptr;
+    // One step done; true when the decode is to stop.
+    bool stop() const {
+        if (steps) steps->fetch_add(1, std::memory_order_relaxed);
+        return cancel && cancel->load(std::memory_order_relaxed);
+    }
+};
 
 IoError tooLarge(int64_t w, int64_t h) {
     return {"image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large"};
@@ -135,7 +146,7 @@ struct JpegSession {
     std::string message;
     bool fileEnded = false;
     bool dataCutShort = false;
-    const std::atomic<bool>* cancel = nullptr;
+    DecodeWatch watch;
     RgbaImage image;
 };
 
@@ -165,7 +176,7 @@ void jpegMessage(j_common_ptr info, int level) {
 
 void jpegProgress(j_common_ptr info) {
     JpegSession& s = sessionOf(info);
-    if (cancelled(s.cancel)) jpegFail(info, "cancelled");
+    if (s.watch.stop()) jpegFail(info, "cancelled");
     if (s.info.input_scan_number > kMaxJpegScans) jpegFail(info, "more than " + std::to_string(kMaxJpegScans) + " scans");
 }
 
@@ -218,11 +229,11 @@ Result<RgbaImage> decodeJpegInto(JpegSession& s, std::span<const uint8_t> bytes,
     return img;
 }
 
-Result<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel) {
+Result<RgbaImage> decodeJpeg(std::span<const uint8_t> bytes, int maxSize, const DecodeWatch& watch) {
     if (countJpegScans(bytes, kMaxJpegScans) > kMaxJpegScans)
         return brokenJpeg("more than " + std::to_string(kMaxJpegScans) + " scans");
     auto s = std::make_unique<JpegSession>();
-    s->cancel = cancel;
+    s->watch = watch;
     auto img = decodeJpegInto(*s, bytes, maxSize);
     if (!img) return img;
     return applyExifOrientation(std::move(*img), exifOrientation(bytes));
@@ -331,16 +342,37 @@ std::pair<int64_t, int64_t> hevcSpsSize(std::span<const uint8_t> nal) {
     return b.ok() ? std::pair{w, h} : std::pair<int64_t, int64_t>{0, 0};
 }
 
-// The largest picture any H.265 configuration box (hvcC) in the file declares. The decoder sizes its
-// buffers by these, whatever the file's own properties claim.
-std::pair<int64_t, int64_t> largestHevcPicture(std::span<const uint8_t> file) {
-    std::pair<int64_t, int64_t> largest{0, 0};
+// A coded picture as its stream declares it: the size the decoder allocates for, and how its colour
+// samples are laid out (chroma 0 grey, 1 4:2:0, 2 4:2:2, 3 4:4:4).
+struct CodedPicture {
+    int64_t width = 0, height = 0;
+    int chroma = 1;
+    bool operator<(const CodedPicture& o) const {
+        // The larger picture; of two the same size the one in colour (an alpha plane is grey).
+        if (width * height != o.width * o.height) return width * height < o.width * o.height;
+        return (chroma == 0) > (o.chroma == 0);
+    }
+};
+
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// Every box of the configuration kind `fourcc` in the file, found by its tag wherever it sits (the
+// property container nests them), with its body.
+template <class Visit>
+void forEachTaggedBox(std::span<const uint8_t> file, const char* fourcc, Visit visit) {
     for (size_t at = 4; at + 4 <= file.size(); ++at) {
-        if (std::memcmp(file.data() + at, "hvcC", 4) != 0) continue;
-        const size_t size = (size_t(file[at - 4]) << 24) | (size_t(file[at - 3]) << 16) |
-                            (size_t(file[at - 2]) << 8) | file[at - 1];
-        if (size < 8 + 23 || at - 4 + size > file.size()) continue;
-        std::span<const uint8_t> box = file.subspan(at + 4, size - 8);
+        if (std::memcmp(file.data() + at, fourcc, 4) != 0) continue;
+        const size_t size = be32(file.data() + at - 4);
+        if (size < 8 || size > file.size() - (at - 4)) continue;
+        visit(file.subspan(at + 4, size - 8));
+    }
+}
+
+// The pictures the H.265 configuration boxes (hvcC) in the file declare.
+void hevcPictures(std::span<const uint8_t> file, std::vector<CodedPicture>& out) {
+    forEachTaggedBox(file, "hvcC", [&](std::span<const uint8_t> box) {
+        if (box.size() < 23) return;
+        const int chroma = box[16] & 3;
         size_t pos = 23;
         for (int arrays = box[22]; arrays > 0 && pos + 3 <= box.size(); --arrays) {
             const int type = box[pos] & 0x3f;
@@ -352,18 +384,329 @@ std::pair<int64_t, int64_t> largestHevcPicture(std::span<const uint8_t> file) {
                 if (pos + length > box.size()) break;
                 if (type == 33) {
                     auto [w, h] = hevcSpsSize(box.subspan(pos, length));
-                    if (w * h > largest.first * largest.second) largest = {w, h};
+                    out.push_back({w, h, chroma});
                 }
                 pos += length;
             }
         }
-    }
-    return largest;
+    });
 }
+
+// The maximum frame size an AV1 sequence header OBU's payload declares (0 x 0 when unreadable).
+std::pair<int64_t, int64_t> av1SequenceSize(std::span<const uint8_t> payload) {
+    NalBits b(std::vector<uint8_t>(payload.begin(), payload.end()));
+    b.skip(3);  // profile
+    b.skip(1);  // still picture
+    if (b.bits(1)) {  // reduced still picture header
+        b.skip(5);  // level
+    } else {
+        uint32_t bufferDelayLength = 0;
+        const bool decoderModel = [&] {
+            if (b.bits(1)) {  // timing info
+                b.skip(64);
+                if (b.bits(1)) {  // equal picture interval: uvlc
+                    int zeros = 0;
+                    while (b.ok() && b.bits(1) == 0) ++zeros;
+                    if (zeros < 32) b.skip(size_t(zeros));
+                }
+                if (b.bits(1)) {  // decoder model info
+                    bufferDelayLength = b.bits(5) + 1;
+                    b.skip(32 + 5 + 5);
+                    return true;
+                }
+            }
+            return false;
+        }();
+        const bool initialDisplayDelay = b.bits(1);
+        for (uint32_t op = 0, count = b.bits(5) + 1; op < count && b.ok(); ++op) {
+            b.skip(12);  // operating point idc
+            if (b.bits(5) > 7) b.skip(1);  // level, tier
+            if (decoderModel && b.bits(1)) b.skip(2 * bufferDelayLength + 1);
+            if (initialDisplayDelay && b.bits(1)) b.skip(4);
+        }
+    }
+    const int widthBits = int(b.bits(4)) + 1, heightBits = int(b.bits(4)) + 1;
+    const int64_t w = int64_t(b.bits(widthBits)) + 1, h = int64_t(b.bits(heightBits)) + 1;
+    return b.ok() ? std::pair{w, h} : std::pair<int64_t, int64_t>{0, 0};
+}
+
+// The sequence headers among the first OBUs of `data` (configuration OBUs, or an item's coded data,
+// where they come before any frame).
+void av1SequenceHeaders(std::span<const uint8_t> data, int chroma, std::vector<CodedPicture>& out) {
+    size_t pos = 0;
+    for (int obus = 0; obus < 8 && pos < data.size(); ++obus) {
+        const uint8_t header = data[pos];
+        const int type = (header >> 3) & 15;
+        size_t at = pos + 1 + ((header & 4) ? 1 : 0);  // extension byte
+        size_t size = data.size() - std::min(at, data.size());
+        if (header & 2) {  // size field, leb128
+            size = 0;
+            for (int i = 0; i < 8; ++i, ++at) {
+                if (at >= data.size()) return;
+                size |= size_t(data[at] & 0x7f) << (7 * i);
+                if (!(data[at] & 0x80)) {
+                    ++at;
+                    break;
+                }
+            }
+        }
+        if (at > data.size() || size > data.size() - at) return;
+        if (type == 1) {
+            auto [w, h] = av1SequenceSize(data.subspan(at, size));
+            out.push_back({w, h, chroma});
+        }
+        if (type == 3 || type == 6) return;  // a frame: the headers are behind
+        pos = at + size;
+    }
+}
+
+// Reads a big-endian number of 0, 4 or 8 bytes.
+bool readSized(std::span<const uint8_t> b, size_t& pos, int bytes, uint64_t& value) {
+    value = 0;
+    if (bytes != 0 && bytes != 4 && bytes != 8) return false;
+    if (pos + size_t(bytes) > b.size()) return false;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | b[pos++];
+    return true;
+}
+
+// The start of the coded data of every AV1 image item (type av01) in the file's meta box, from its
+// item information and location boxes: the first extent of each.
+std::vector<std::span<const uint8_t>> av1ItemData(std::span<const uint8_t> file) {
+    auto children = [](std::span<const uint8_t> b, auto visit) {
+        for (size_t pos = 0; pos + 8 <= b.size();) {
+            uint64_t size = be32(b.data() + pos);
+            size_t header = 8;
+            if (size == 1) {
+                if (pos + 16 > b.size()) return;
+                size = (uint64_t(be32(b.data() + pos + 8)) << 32) | be32(b.data() + pos + 12);
+                header = 16;
+            } else if (size == 0) {
+                size = b.size() - pos;
+            }
+            if (size < header || size > b.size() - pos) return;
+            visit(b.data() + pos + 4, b.subspan(pos + header, size_t(size) - header));
+            pos += size_t(size);
+        }
+    };
+    std::span<const uint8_t> meta, iinf, iloc, idat;
+    children(file, [&](const uint8_t* type, std::span<const uint8_t> body) {
+        if (std::memcmp(type, "meta", 4) == 0 && body.size() >= 4 && meta.empty()) meta = body.subspan(4);
+    });
+    children(meta, [&](const uint8_t* type, std::span<const uint8_t> body) {
+        if (std::memcmp(type, "iinf", 4) == 0) iinf = body;
+        if (std::memcmp(type, "iloc", 4) == 0) iloc = body;
+        if (std::memcmp(type, "idat", 4) == 0) idat = body;
+    });
+    std::vector<uint32_t> av1Items;
+    if (iinf.size() >= 6) {
+        const size_t first = iinf[0] == 0 ? 6 : 8;
+        if (first <= iinf.size())
+            children(iinf.subspan(first), [&](const uint8_t* type, std::span<const uint8_t> infe) {
+                if (std::memcmp(type, "infe", 4) != 0 || infe.size() < 4 || infe[0] < 2) return;
+                const size_t idBytes = infe[0] == 2 ? 2 : 4;
+                if (infe.size() < 4 + idBytes + 2 + 4) return;
+                const uint32_t id = idBytes == 2 ? (uint32_t(infe[4]) << 8) | infe[5] : be32(infe.data() + 4);
+                if (std::memcmp(infe.data() + 4 + idBytes + 2, "av01", 4) == 0) av1Items.push_back(id);
+            });
+    }
+    std::vector<std::span<const uint8_t>> out;
+    if (av1Items.empty() || iloc.size() < 8) return out;
+    const int version = iloc[0];
+    const int offsetSize = iloc[4] >> 4, lengthSize = iloc[4] & 15, baseSize = iloc[5] >> 4;
+    const int indexSize = version == 1 || version == 2 ? iloc[5] & 15 : 0;
+    size_t pos = 6;
+    uint64_t count = 0;
+    if (version < 2) {
+        count = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
+    } else if (!readSized(iloc, pos, 4, count)) {
+        return out;
+    }
+    for (uint64_t item = 0; item < count; ++item) {
+        uint64_t id = 0, method = 0, base = 0, extents = 0, skip = 0;
+        if (version < 2) {
+            if (pos + 2 > iloc.size()) return out;
+            id = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
+        } else if (!readSized(iloc, pos, 4, id)) {
+            return out;
+        }
+        if (version >= 1) {
+            if (pos + 2 > iloc.size()) return out;
+            method = iloc[pos + 1] & 15, pos += 2;
+        }
+        pos += 2;  // data reference index
+        if (!readSized(iloc, pos, baseSize, base) || pos + 2 > iloc.size()) return out;
+        extents = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
+        for (uint64_t e = 0; e < extents; ++e) {
+            uint64_t offset = 0, length = 0;
+            if (!readSized(iloc, pos, indexSize, skip) || !readSized(iloc, pos, offsetSize, offset) ||
+                !readSized(iloc, pos, lengthSize, length))
+                return out;
+            if (e != 0 || std::find(av1Items.begin(), av1Items.end(), id) == av1Items.end()) continue;
+            const std::span<const uint8_t> source = method == 0 ? file : method == 1 ? idat : std::span<const uint8_t>{};
+            if (base > source.size() || offset > source.size() - base) continue;
+            const size_t start = size_t(base + offset);
+            const size_t available = source.size() - start;
+            out.push_back(source.subspan(start, length == 0 || length > available ? available : size_t(length)));
+        }
+    }
+    return out;
+}
+
+// The pictures the file's H.265 and AV1 streams code, by their own headers: the decoder sizes its
+// buffers by these, whatever the file's properties claim.
+std::vector<CodedPicture> codedPictures(std::span<const uint8_t> file) {
+    std::vector<CodedPicture> pictures;
+    hevcPictures(file, pictures);
+    int av1Chroma = 1;
+    forEachTaggedBox(file, "av1C", [&](std::span<const uint8_t> box) {
+        if (box.size() < 4) return;
+        const bool mono = box[2] & 0x10, subX = box[2] & 8, subY = box[2] & 4;
+        av1Chroma = mono ? 0 : subX && subY ? 1 : subX ? 2 : 3;
+        av1SequenceHeaders(box.subspan(4), av1Chroma, pictures);
+    });
+    for (auto data : av1ItemData(file)) av1SequenceHeaders(data, av1Chroma, pictures);
+    return pictures;
+}
+
+// Rows of a decoded HEIF image as RGBA, whatever layout of 8-bit samples the decoder gave: Y'CbCr
+// with its chroma planes at full, half or quarter size (each chroma sample covering its block, as
+// the library's own conversion does), grey, or RGB(A) already interleaved.
+class HeifRows {
+public:
+    static std::optional<HeifRows> of(const heif_image* image) {
+        HeifRows r;
+        r.chroma_ = heif_image_get_chroma_format(image);
+        const heif_colorspace space = heif_image_get_colorspace(image);
+        auto plane = [&](heif_channel channel, Plane& p) {
+            if (!heif_image_has_channel(image, channel) || heif_image_get_bits_per_pixel_range(image, channel) != 8)
+                return false;
+            p.data = heif_image_get_plane_readonly(image, channel, &p.stride);
+            return p.data != nullptr;
+        };
+        if (space == heif_colorspace_RGB &&
+            (r.chroma_ == heif_chroma_interleaved_RGB || r.chroma_ == heif_chroma_interleaved_RGBA)) {
+            if (!plane(heif_channel_interleaved, r.y_)) return std::nullopt;
+            r.width_ = heif_image_get_width(image, heif_channel_interleaved);
+            r.height_ = heif_image_get_height(image, heif_channel_interleaved);
+        } else if (space == heif_colorspace_YCbCr &&
+                   (r.chroma_ == heif_chroma_420 || r.chroma_ == heif_chroma_422 || r.chroma_ == heif_chroma_444)) {
+            if (!plane(heif_channel_Y, r.y_) || !plane(heif_channel_Cb, r.cb_) || !plane(heif_channel_Cr, r.cr_))
+                return std::nullopt;
+            r.width_ = heif_image_get_width(image, heif_channel_Y);
+            r.height_ = heif_image_get_height(image, heif_channel_Y);
+            r.shiftX_ = r.chroma_ == heif_chroma_444 ? 0 : 1;
+            r.shiftY_ = r.chroma_ == heif_chroma_420 ? 1 : 0;
+            const int cw = heif_image_get_width(image, heif_channel_Cb), ch = heif_image_get_height(image, heif_channel_Cb);
+            if (cw < (r.width_ + (1 << r.shiftX_) - 1) >> r.shiftX_ || ch < (r.height_ + (1 << r.shiftY_) - 1) >> r.shiftY_ ||
+                heif_image_get_width(image, heif_channel_Cr) < cw || heif_image_get_height(image, heif_channel_Cr) < ch)
+                return std::nullopt;
+            r.setMatrix(image);
+        } else if (space == heif_colorspace_monochrome && r.chroma_ == heif_chroma_monochrome) {
+            if (!plane(heif_channel_Y, r.y_)) return std::nullopt;
+            r.width_ = heif_image_get_width(image, heif_channel_Y);
+            r.height_ = heif_image_get_height(image, heif_channel_Y);
+            r.setMatrix(image);
+        } else {
+            return std::nullopt;
+        }
+        if (r.chroma_ != heif_chroma_interleaved_RGB && r.chroma_ != heif_chroma_interleaved_RGBA &&
+            heif_image_has_channel(image, heif_channel_Alpha)) {
+            if (!plane(heif_channel_Alpha, r.alpha_) || heif_image_get_width(image, heif_channel_Alpha) < r.width_ ||
+                heif_image_get_height(image, heif_channel_Alpha) < r.height_)
+                return std::nullopt;
+        }
+        if (r.width_ <= 0 || r.height_ <= 0) return std::nullopt;
+        return r;
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Row y as RGBA: in `out` (width() pixels), or the image's own row when it is RGBA already.
+    const uint8_t* row(int y, uint8_t* out) const {
+        const uint8_t* luma = y_.data + size_t(y) * y_.stride;
+        if (chroma_ == heif_chroma_interleaved_RGBA) return luma;
+        if (chroma_ == heif_chroma_interleaved_RGB) {
+            for (int x = 0; x < width_; ++x) {
+                out[x * 4] = luma[x * 3], out[x * 4 + 1] = luma[x * 3 + 1], out[x * 4 + 2] = luma[x * 3 + 2];
+                out[x * 4 + 3] = 255;
+            }
+            return out;
+        }
+        if (chroma_ == heif_chroma_monochrome) {
+            for (int x = 0; x < width_; ++x) {
+                const uint8_t v = clamp255((int(luma[x]) - yOffset_) * yScale_ + (1 << 15));
+                out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = v;
+            }
+        } else {
+            const uint8_t* cb = cb_.data + size_t(y >> shiftY_) * cb_.stride;
+            const uint8_t* cr = cr_.data + size_t(y >> shiftY_) * cr_.stride;
+            for (int x = 0; x < width_; ++x) {
+                const int l = (int(luma[x]) - yOffset_) * yScale_ + (1 << 15);
+                const int u = int(cb[x >> shiftX_]) - 128, v = int(cr[x >> shiftX_]) - 128;
+                uint8_t* p = out + x * 4;
+                if (identity_) {  // G, B, R stored in the Y, Cb, Cr planes
+                    p[0] = cr[x >> shiftX_], p[1] = luma[x], p[2] = cb[x >> shiftX_];
+                    continue;
+                }
+                p[0] = clamp255(l + crToR_ * v);
+                p[1] = clamp255(l - cbToG_ * u - crToG_ * v);
+                p[2] = clamp255(l + cbToB_ * u);
+            }
+        }
+        const uint8_t* a = alpha_.data ? alpha_.data + size_t(y) * alpha_.stride : nullptr;
+        for (int x = 0; x < width_; ++x) out[x * 4 + 3] = a ? a[x] : 255;
+        return out;
+    }
+
+private:
+    struct Plane {
+        const uint8_t* data = nullptr;
+        int stride = 0;
+    };
+
+    static uint8_t clamp255(int fixed16) { return uint8_t(std::clamp(fixed16 >> 16, 0, 255)); }
+
+    // The conversion the file's colour description (nclx) names; without one, full-range BT.601, as
+    // encoders of stills write.
+    void setMatrix(const heif_image* image) {
+        double kr = 0.299, kb = 0.114;
+        bool fullRange = true;
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_get_nclx_color_profile(image, &nclx).code == heif_error_Ok && nclx) {
+            fullRange = nclx->full_range_flag != 0;
+            switch (nclx->matrix_coefficients) {
+                case heif_matrix_coefficients_RGB_GBR: identity_ = true; break;
+                case heif_matrix_coefficients_ITU_R_BT_709_5: kr = 0.2126, kb = 0.0722; break;
+                case heif_matrix_coefficients_US_FCC_T47: kr = 0.30, kb = 0.11; break;
+                case heif_matrix_coefficients_SMPTE_240M: kr = 0.212, kb = 0.087; break;
+                case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
+                case heif_matrix_coefficients_ITU_R_BT_2020_2_constant_luminance: kr = 0.2627, kb = 0.0593; break;
+                default: break;
+            }
+            heif_nclx_color_profile_free(nclx);
+        }
+        const double kg = 1 - kr - kb;
+        const double ys = fullRange ? 1.0 : 255.0 / 219.0, cs = fullRange ? 1.0 : 255.0 / 224.0;
+        auto fixed = [](double v) { return int(v * 65536.0 + 0.5); };
+        yOffset_ = fullRange ? 0 : 16;
+        yScale_ = fixed(ys);
+        crToR_ = fixed(2 * (1 - kr) * cs);
+        cbToB_ = fixed(2 * (1 - kb) * cs);
+        cbToG_ = fixed(2 * kb * (1 - kb) / kg * cs);
+        crToG_ = fixed(2 * kr * (1 - kr) / kg * cs);
+    }
+
+    heif_chroma chroma_ = heif_chroma_undefined;
+    int width_ = 0, height_ = 0, shiftX_ = 0, shiftY_ = 0;
+    Plane y_, cb_, cr_, alpha_;
+    bool identity_ = false;
+    int yOffset_ = 0, yScale_ = 1 << 16, crToR_ = 0, cbToB_ = 0, cbToG_ = 0, crToG_ = 0;
+};
 
 // HEIC, HEIF and AVIF: the primary image, turned and mirrored as the file's own properties say (an
 // EXIF orientation inside the file is not applied on top: it describes the same turn).
-Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel) {
+Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const DecodeWatch& watch) {
     std::unique_ptr<heif_context, HeifContextDeleter> ctx(heif_context_alloc());
     if (!ctx) return IoError{"cannot start the HEIF decoder"};
     // Every image in the file (tiles, alpha, thumbnails too) is refused past this side while the
@@ -385,33 +728,47 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const 
     if (codedW * codedH > kMaxImportPixels) return tooLarge(codedW, codedH);
     // A stream may code a far larger picture than the properties say; the decoder would allocate for
     // it before anyone could compare. Coded sizes round up to whole coding blocks (64 at most).
-    if (auto [streamW, streamH] = largestHevcPicture(bytes); streamW > codedW + 64 || streamH > codedH + 64)
-        return IoError{"broken HEIF image: its data codes " + std::to_string(streamW) + "x" + std::to_string(streamH) +
-                       " pixels, the file says " + std::to_string(codedW) + "x" + std::to_string(codedH)};
+    const auto pictures = codedPictures(bytes);
+    const CodedPicture largest = pictures.empty() ? CodedPicture{} : *std::max_element(pictures.begin(), pictures.end());
+    if (largest.width * largest.height > kMaxImportPixels) return tooLarge(largest.width, largest.height);
+    if (largest.width > codedW + 64 || largest.height > codedH + 64)
+        return IoError{"broken HEIF image: its data codes " + std::to_string(largest.width) + "x" +
+                       std::to_string(largest.height) + " pixels, the file says " + std::to_string(codedW) + "x" +
+                       std::to_string(codedH)};
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    // The decoder's own planes (4:2:0 is 1.5 bytes a pixel), turned as the file says; rows become RGBA
+    // one at a time on their way into the downscale, so the whole picture never exists as RGBA.
+    // Deeper samples the library turns into RGBA itself.
+    static const heif_chroma chromas[] = {heif_chroma_monochrome, heif_chroma_420, heif_chroma_422, heif_chroma_444};
+    const bool planar = heif_image_handle_get_luma_bits_per_pixel(handle.get()) == 8 &&
+                        heif_image_handle_get_chroma_bits_per_pixel(handle.get()) == 8;
+    const heif_colorspace space = !planar               ? heif_colorspace_RGB
+                                  : largest.chroma == 0 ? heif_colorspace_monochrome
+                                                        : heif_colorspace_YCbCr;
     heif_image* rawImage = nullptr;
-    // RGBA also without an alpha plane (then opaque), so rows go to the downscale as they are.
-    err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    err = heif_decode_image(handle.get(), &rawImage, space, planar ? chromas[largest.chroma] : heif_chroma_interleaved_RGBA,
+                            nullptr);
     std::unique_ptr<heif_image, HeifImageDeleter> image(rawImage);
     if (err.code != heif_error_Ok) return IoError{std::string("broken HEIF image: ") + err.message};
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0) return IoError{"broken HEIF image: no pixels"};
+    handle.reset();
+    ctx.reset();
+    auto planes = HeifRows::of(image.get());
+    if (!planes) return IoError{"broken HEIF image: no pixels"};
+    const int width = planes->width(), height = planes->height();
     int targetW, targetH;
     fitWithin(width, height, maxSize, targetW, targetH);
     AreaDownscaler downscaler(width, height, targetW, targetH, alpha);
+    std::vector<uint8_t> row(size_t(width) * 4);
     for (int y = 0; y < height; ++y) {
-        if (cancelled(cancel)) return IoError{"cancelled"};
-        downscaler.addRow(plane + size_t(y) * stride);
+        if (watch.stop()) return IoError{"cancelled"};
+        downscaler.addRow(planes->row(y, row.data()));
     }
     return downscaler.finish();
 }
 
 // PNG rows go one at a time from the decoder into the area downscale, so a large file never exists
 // as a whole image in memory.
-Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel) {
+Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize, const DecodeWatch& watch) {
     PngReader reader(bytes);
     if (reader.width() == 0 || reader.height() == 0) return IoError{"broken PNG: " + reader.error()};
     // Two 32-bit sides: their product needs unsigned 64 bits.
@@ -424,7 +781,7 @@ Result<RgbaImage> decodePng(std::span<const uint8_t> bytes, int maxSize, const s
     AreaDownscaler downscaler(width, height, targetW, targetH, reader.hasAlpha());
     std::vector<uint8_t> row(size_t(width) * 4);
     for (int y = 0; y < height; ++y) {
-        if (cancelled(cancel)) return IoError{"cancelled"};
+        if (watch.stop()) return IoError{"cancelled"};
         if (!reader.readRow(row.data(), PixelFormat::RGBA8)) return IoError{"broken PNG: " + reader.error()};
         downscaler.addRow(row.data());
     }
@@ -474,12 +831,14 @@ ImageKind sniffImageKind(std::span<const uint8_t> b) {
     return ImageKind::Unknown;
 }
 
-Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel) {
+Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel,
+                              std::atomic<int64_t>* steps) {
+    const DecodeWatch watch{cancel, steps};
     switch (sniffImageKind(bytes)) {
-        case ImageKind::Jpeg: return decodeJpeg(bytes, maxSize, cancel);
+        case ImageKind::Jpeg: return decodeJpeg(bytes, maxSize, watch);
         case ImageKind::WebP: return decodeWebP(bytes, maxSize);
-        case ImageKind::Png: return decodePng(bytes, maxSize, cancel);
-        case ImageKind::Heif: return decodeHeif(bytes, maxSize, cancel);
+        case ImageKind::Png: return decodePng(bytes, maxSize, watch);
+        case ImageKind::Heif: return decodeHeif(bytes, maxSize, watch);
         case ImageKind::Unknown: break;
     }
     return IoError{bytes.empty() ? "empty file" : "not a JPEG, PNG, WebP, HEIC or AVIF image"};

@@ -36,8 +36,10 @@ Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, con
                                 bool mipmaps = true);
 
 // The decoding step alone (rows from the top), for callers that want the pixels without a picture.
-// Setting `cancel` (from any thread) ends a decode in flight with the reason "cancelled".
-Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel = nullptr);
+// Setting `cancel` (from any thread) ends a decode in flight with the reason "cancelled". `steps`, when
+// given, counts the points where the decode looked at `cancel` (a row, a scan, a coded row) as it goes.
+Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel = nullptr,
+                              std::atomic<int64_t>* steps = nullptr);
 // Reading (a regular file only, never waiting on a pipe) and decoding, without logging or touching
 // engine state, so that it runs on any thread.
 Result<RgbaImage> readImageFile(const std::string& path, int maxSize, const std::atomic<bool>* cancel = nullptr);

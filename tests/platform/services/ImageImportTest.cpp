@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/core/Log.h"
@@ -114,17 +116,42 @@ std::vector<uint8_t> webpOf(const RgbaImage& img) {
     return bytes;
 }
 
-// HEIC or AVIF made by Debian's heif-enc from a PNG of the image; empty when the tool failed.
-std::vector<uint8_t> heifEncOf(const RgbaImage& img, bool avif) {
+// HEIC or AVIF (by the output's name) made by Debian's heif-enc from PNG bytes; empty when the tool failed.
+std::vector<uint8_t> heifEncOfPng(const std::vector<uint8_t>& png, const std::string& outName, const std::string& options) {
     test::TempDir tmp;
-    const std::string png = tmp / "in.png", out = tmp / (avif ? "out.avif" : "out.heic");
-    const std::vector<uint8_t> bytes = pngOf({img.width, img.height, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, img.pixels, {}});
-    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string command = "heif-enc -q 90 --no-alpha " + std::string(avif ? "-A " : "") + "-o " + out + " " + png +
-                                " >/dev/null 2>&1";
+    const std::string in = tmp / "in.png", out = tmp / outName;
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const std::string command = "heif-enc " + options + " -o " + out + " " + in + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << " (heif-enc comes with libheif-examples)";
-    std::ifstream in(out, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream file(out, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> heifEncOf(const RgbaImage& img, bool avif, const std::string& options = "-q 90 --no-alpha") {
+    return heifEncOfPng(pngOf({img.width, img.height, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, img.pixels, {}}),
+                        avif ? "out.avif" : "out.heic", options);
+}
+
+// The primary image as the library itself turns it into RGBA.
+RgbaImage libheifRgbaOf(const std::vector<uint8_t>& bytes) {
+    RgbaImage out;
+    heif_context* ctx = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_memory_without_copy(ctx, bytes.data(), bytes.size(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok &&
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
+            heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        out = RgbaImage(heif_image_get_width(image, heif_channel_interleaved),
+                        heif_image_get_height(image, heif_channel_interleaved));
+        for (int y = 0; y < out.height; ++y) std::memcpy(out.row(y), plane + size_t(y) * stride, size_t(out.width) * 4);
+    }
+    if (image) heif_image_release(image);
+    if (handle) heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    return out;
 }
 
 // A HEIC whose irot/imir properties say how to turn the stored image, with an EXIF block that says
@@ -349,6 +376,16 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         {"HEIC claiming 12000x9000", heicClaiming(12000, 9000), "12000x9000 pixels is too large"},
         {"HEIC claiming 30000x100", heicClaiming(30000, 100), "exceeds the maximum image size"},
         {"HEIC coding 256x256 that claims 64x64", heicClaiming(64, 64, 256), "codes 256x256 pixels, the file says 64x64"},
+        // The AV1 stream's size is read from the sequence header at the start of the item's data.
+        {"AVIF coding 300x200 that claims 64x64",
+         [&] {
+             auto avif = heifEncOf(makeImage(300, 200, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), true);
+             for (size_t i = 4; i + 16 <= avif.size(); ++i)
+                 if (std::memcmp(avif.data() + i, "ispe", 4) == 0)
+                     for (int k = 0; k < 4; ++k) avif[i + 8 + k] = uint8_t(64u >> (24 - 8 * k)), avif[i + 12 + k] = uint8_t(64u >> (24 - 8 * k));
+             return avif;
+         }(),
+         "codes 300x200 pixels, the file says 64x64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,6 +473,80 @@ TEST_F(ImageImport, ACancelledDecodeStops) {
         ASSERT_FALSE(got);
         EXPECT_EQ(got.reason(), "cancelled");
         EXPECT_TRUE(decodeImage(bytes, 0));
+    }
+}
+
+// A decode running on its own thread stops soon after the flag is set while it works, well before
+// the end: the steps it reports stop growing shortly after the flag and stay far below a whole decode.
+TEST_F(ImageImport, ACancelSetDuringADecodeStopsItEarly) {
+    // A progressive JPEG whose last scan repeats hundreds of times (under the scan limit): every
+    // scan is a pass over the whole image, so the decode takes many steps.
+    const RgbaImage image = makeImage(1024, 1024, [](int x, int y) {
+        return Color32{uint8_t(x * 7 + y), uint8_t(y * 5), uint8_t((x ^ y) * 3)};
+    });
+    const auto bytes = withLastScanRepeated(progressiveJpegOf(image), 400);
+    std::atomic<int64_t> wholeDecode{0};
+    ASSERT_TRUE(decodeImage(bytes, 0, nullptr, &wholeDecode));
+    ASSERT_GT(wholeDecode.load(), 10000);
+
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> steps{0};
+    std::optional<Result<RgbaImage>> got;
+    std::thread decoder([&] { got = decodeImage(bytes, 0, &cancel, &steps); });
+    while (steps.load() < wholeDecode.load() / 10) std::this_thread::yield();
+    cancel.store(true);
+    const int64_t atCancel = steps.load();
+    decoder.join();
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(*got);
+    EXPECT_EQ(got->reason(), "cancelled");
+    EXPECT_LT(steps.load() - atCancel, wholeDecode.load() / 100) << "steps after the cancel: " << steps.load() - atCancel;
+}
+
+// The HEIF decoder hands over its own planes and the rows become RGBA on the way into the
+// downscale: the pixels match what the library's own conversion gives, for each layout and colour
+// description an encoder writes.
+TEST_F(ImageImport, HeifPlanesBecomeTheSameRgbaAsTheLibraryGives) {
+    const int w = 96, h = 64;
+    // Smooth ramps for the matrix and range, hard edges for the chroma siting.
+    const RgbaImage photo = makeImage(w, h, [](int x, int y) {
+        if ((x / 16 + y / 16) % 3 == 0) return Color32{250, 20, 30};
+        return Color32{uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t(255 - x * 2)};
+    });
+    const RgbaImage translucent = makeImage(w, h, [](int x, int y) {
+        return Color32{uint8_t(x * 2), 90, uint8_t(y * 3), uint8_t(std::min(255, 40 + x * 2))};
+    });
+    PngSpec deep{w, h, SPNG_COLOR_TYPE_TRUECOLOR, 16, {}, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (uint16_t v : {uint16_t(x * 600), uint16_t(y * 900), uint16_t(30000)})
+                deep.pixels.insert(deep.pixels.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"HEIC 4:2:0", heifEncOf(photo, false)},
+        {"HEIC 4:4:4", heifEncOf(photo, false, "-q 90 --no-alpha -p chroma=444")},
+        {"HEIC 4:2:2", heifEncOf(photo, false, "-q 90 --no-alpha -p chroma=422")},
+        {"HEIC limited range, BT.709", heifEncOf(photo, false, "-q 90 --no-alpha --full_range_flag=0 --matrix_coefficients=1")},
+        {"HEIC with alpha", heifEncOf(translucent, false, "-q 90")},
+        {"AVIF 4:2:0", heifEncOf(photo, true)},
+        {"AVIF 4:4:4, BT.2020", heifEncOf(photo, true, "-q 90 --no-alpha -p chroma=444 --matrix_coefficients=9")},
+        {"HEIC with 10-bit samples", heifEncOfPng(pngOf(deep), "out.heic", "-q 90 -b 10")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaImage expected = libheifRgbaOf(c.bytes);
+        ASSERT_EQ(expected.width, w);
+        auto got = decodeImage(c.bytes, 0);
+        ASSERT_TRUE(got) << got.reason();
+        ASSERT_EQ(got->width, w);
+        ASSERT_EQ(got->height, h);
+        int worst = 0;
+        for (size_t i = 0; i < got->pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(got->pixels[i]) - int(expected.pixels[i])));
+        EXPECT_LE(worst, 2);
     }
 }
 
