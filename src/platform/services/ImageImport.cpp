@@ -10,6 +10,7 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csetjmp>
 #include <cstring>
@@ -469,87 +470,170 @@ bool readSized(std::span<const uint8_t> b, size_t& pos, int bytes, uint64_t& val
     return true;
 }
 
-// The start of the coded data of every AV1 image item (type av01) in the file's meta box, from its
-// item information and location boxes: the first extent of each.
-std::vector<std::span<const uint8_t>> av1ItemData(std::span<const uint8_t> file) {
-    auto children = [](std::span<const uint8_t> b, auto visit) {
-        for (size_t pos = 0; pos + 8 <= b.size();) {
-            uint64_t size = be32(b.data() + pos);
-            size_t header = 8;
-            if (size == 1) {
-                if (pos + 16 > b.size()) return;
-                size = (uint64_t(be32(b.data() + pos + 8)) << 32) | be32(b.data() + pos + 12);
-                header = 16;
-            } else if (size == 0) {
-                size = b.size() - pos;
-            }
-            if (size < header || size > b.size() - pos) return;
-            visit(b.data() + pos + 4, b.subspan(pos + header, size_t(size) - header));
-            pos += size_t(size);
-        }
+// The parts of a HEIF file's meta box the import reads itself: the items with their kinds and the
+// first extent of their data, which images a grid is made of, and each item's properties. Whatever
+// cannot be read is left out; the library reads the file again in full.
+struct HeifMeta {
+    struct Item {
+        uint32_t id = 0;
+        std::array<char, 4> type{};
+        size_t hiddenFlagAt = 0;  // the byte of the file whose lowest bit hides the item (0: none)
+        std::span<const uint8_t> data;
+        std::vector<uint32_t> tiles;  // a grid's images, row by row
+        std::vector<int> properties;  // indices into `properties`, in the order they apply
     };
-    std::span<const uint8_t> meta, iinf, iloc, idat;
-    children(file, [&](const uint8_t* type, std::span<const uint8_t> body) {
-        if (std::memcmp(type, "meta", 4) == 0 && body.size() >= 4 && meta.empty()) meta = body.subspan(4);
+    struct Property {
+        std::array<char, 4> type{};
+        std::span<const uint8_t> body;
+    };
+    uint32_t primary = 0;
+    std::vector<Item> items;
+    std::vector<Property> properties;
+
+    Item* item(uint32_t id) {
+        for (Item& i : items)
+            if (i.id == id) return &i;
+        return nullptr;
+    }
+    // The property of `kind` among the item's, or none.
+    std::optional<std::span<const uint8_t>> property(const Item& item, const char* kind) const {
+        for (int index : item.properties)
+            if (std::memcmp(properties[size_t(index)].type.data(), kind, 4) == 0) return properties[size_t(index)].body;
+        return std::nullopt;
+    }
+
+    static HeifMeta read(std::span<const uint8_t> file);
+};
+
+template <class Visit>
+void forEachChildBox(std::span<const uint8_t> b, Visit visit) {
+    for (size_t pos = 0; pos + 8 <= b.size();) {
+        uint64_t size = be32(b.data() + pos);
+        size_t header = 8;
+        if (size == 1) {
+            if (pos + 16 > b.size()) return;
+            size = (uint64_t(be32(b.data() + pos + 8)) << 32) | be32(b.data() + pos + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = b.size() - pos;
+        }
+        if (size < header || size > b.size() - pos) return;
+        visit(reinterpret_cast<const char*>(b.data() + pos + 4), b.subspan(pos + header, size_t(size) - header));
+        pos += size_t(size);
+    }
+}
+
+HeifMeta HeifMeta::read(std::span<const uint8_t> file) {
+    HeifMeta meta;
+    std::span<const uint8_t> body, iinf, iloc, idat, iref, iprp;
+    forEachChildBox(file, [&](const char* type, std::span<const uint8_t> b) {
+        if (std::memcmp(type, "meta", 4) == 0 && b.size() >= 4 && body.empty()) body = b.subspan(4);
     });
-    children(meta, [&](const uint8_t* type, std::span<const uint8_t> body) {
-        if (std::memcmp(type, "iinf", 4) == 0) iinf = body;
-        if (std::memcmp(type, "iloc", 4) == 0) iloc = body;
-        if (std::memcmp(type, "idat", 4) == 0) idat = body;
+    forEachChildBox(body, [&](const char* type, std::span<const uint8_t> b) {
+        if (std::memcmp(type, "iinf", 4) == 0) iinf = b;
+        if (std::memcmp(type, "iloc", 4) == 0) iloc = b;
+        if (std::memcmp(type, "idat", 4) == 0) idat = b;
+        if (std::memcmp(type, "iref", 4) == 0) iref = b;
+        if (std::memcmp(type, "iprp", 4) == 0) iprp = b;
+        if (std::memcmp(type, "pitm", 4) == 0 && b.size() >= 6)
+            meta.primary = b[0] == 0 ? (uint32_t(b[4]) << 8) | b[5] : b.size() >= 8 ? be32(b.data() + 4) : 0;
     });
-    std::vector<uint32_t> av1Items;
     if (iinf.size() >= 6) {
         const size_t first = iinf[0] == 0 ? 6 : 8;
         if (first <= iinf.size())
-            children(iinf.subspan(first), [&](const uint8_t* type, std::span<const uint8_t> infe) {
+            forEachChildBox(iinf.subspan(first), [&](const char* type, std::span<const uint8_t> infe) {
                 if (std::memcmp(type, "infe", 4) != 0 || infe.size() < 4 || infe[0] < 2) return;
                 const size_t idBytes = infe[0] == 2 ? 2 : 4;
                 if (infe.size() < 4 + idBytes + 2 + 4) return;
-                const uint32_t id = idBytes == 2 ? (uint32_t(infe[4]) << 8) | infe[5] : be32(infe.data() + 4);
-                if (std::memcmp(infe.data() + 4 + idBytes + 2, "av01", 4) == 0) av1Items.push_back(id);
+                Item item;
+                item.id = idBytes == 2 ? (uint32_t(infe[4]) << 8) | infe[5] : be32(infe.data() + 4);
+                std::memcpy(item.type.data(), infe.data() + 4 + idBytes + 2, 4);
+                item.hiddenFlagAt = size_t(infe.data() + 3 - file.data());
+                meta.items.push_back(item);
             });
     }
-    std::vector<std::span<const uint8_t>> out;
-    if (av1Items.empty() || iloc.size() < 8) return out;
-    const int version = iloc[0];
-    const int offsetSize = iloc[4] >> 4, lengthSize = iloc[4] & 15, baseSize = iloc[5] >> 4;
-    const int indexSize = version == 1 || version == 2 ? iloc[5] & 15 : 0;
-    size_t pos = 6;
-    uint64_t count = 0;
-    if (version < 2) {
-        count = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
-    } else if (!readSized(iloc, pos, 4, count)) {
-        return out;
-    }
-    for (uint64_t item = 0; item < count; ++item) {
-        uint64_t id = 0, method = 0, base = 0, extents = 0, skip = 0;
+    if (iloc.size() >= 8) {
+        const int version = iloc[0];
+        const int offsetSize = iloc[4] >> 4, lengthSize = iloc[4] & 15, baseSize = iloc[5] >> 4;
+        const int indexSize = version == 1 || version == 2 ? iloc[5] & 15 : 0;
+        size_t pos = 6;
+        uint64_t count = 0;
         if (version < 2) {
-            if (pos + 2 > iloc.size()) return out;
-            id = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
-        } else if (!readSized(iloc, pos, 4, id)) {
-            return out;
+            count = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
+        } else if (!readSized(iloc, pos, 4, count)) {
+            count = 0;
         }
-        if (version >= 1) {
-            if (pos + 2 > iloc.size()) return out;
-            method = iloc[pos + 1] & 15, pos += 2;
-        }
-        pos += 2;  // data reference index
-        if (!readSized(iloc, pos, baseSize, base) || pos + 2 > iloc.size()) return out;
-        extents = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
-        for (uint64_t e = 0; e < extents; ++e) {
-            uint64_t offset = 0, length = 0;
-            if (!readSized(iloc, pos, indexSize, skip) || !readSized(iloc, pos, offsetSize, offset) ||
-                !readSized(iloc, pos, lengthSize, length))
-                return out;
-            if (e != 0 || std::find(av1Items.begin(), av1Items.end(), id) == av1Items.end()) continue;
-            const std::span<const uint8_t> source = method == 0 ? file : method == 1 ? idat : std::span<const uint8_t>{};
-            if (base > source.size() || offset > source.size() - base) continue;
-            const size_t start = size_t(base + offset);
-            const size_t available = source.size() - start;
-            out.push_back(source.subspan(start, length == 0 || length > available ? available : size_t(length)));
+        for (uint64_t n = 0; n < count; ++n) {
+            uint64_t id = 0, method = 0, base = 0, extents = 0, skip = 0;
+            if (version < 2) {
+                if (pos + 2 > iloc.size()) break;
+                id = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
+            } else if (!readSized(iloc, pos, 4, id)) {
+                break;
+            }
+            if (version >= 1) {
+                if (pos + 2 > iloc.size()) break;
+                method = iloc[pos + 1] & 15, pos += 2;
+            }
+            pos += 2;  // data reference index
+            if (!readSized(iloc, pos, baseSize, base) || pos + 2 > iloc.size()) break;
+            extents = (uint64_t(iloc[pos]) << 8) | iloc[pos + 1], pos += 2;
+            bool ok = true;
+            for (uint64_t e = 0; e < extents && ok; ++e) {
+                uint64_t offset = 0, length = 0;
+                ok = readSized(iloc, pos, indexSize, skip) && readSized(iloc, pos, offsetSize, offset) &&
+                     readSized(iloc, pos, lengthSize, length);
+                Item* item = meta.item(uint32_t(id));
+                if (!ok || e != 0 || !item) continue;
+                const std::span<const uint8_t> source = method == 0 ? file : method == 1 ? idat : std::span<const uint8_t>{};
+                if (base > source.size() || offset > source.size() - base) continue;
+                const size_t start = size_t(base + offset), available = source.size() - start;
+                item->data = source.subspan(start, length == 0 || length > available ? available : size_t(length));
+            }
+            if (!ok) break;
         }
     }
-    return out;
+    if (iref.size() >= 4) {
+        const size_t idBytes = iref[0] == 0 ? 2 : 4;
+        auto id = [&](std::span<const uint8_t> b, size_t at) {
+            return idBytes == 2 ? (uint32_t(b[at]) << 8) | b[at + 1] : be32(b.data() + at);
+        };
+        forEachChildBox(iref.subspan(4), [&](const char* type, std::span<const uint8_t> ref) {
+            if (std::memcmp(type, "dimg", 4) != 0 || ref.size() < idBytes + 2) return;
+            Item* from = meta.item(id(ref, 0));
+            const size_t count = (size_t(ref[idBytes]) << 8) | ref[idBytes + 1];
+            if (!from || ref.size() < idBytes + 2 + count * idBytes) return;
+            for (size_t i = 0; i < count; ++i) from->tiles.push_back(id(ref, idBytes + 2 + i * idBytes));
+        });
+    }
+    forEachChildBox(iprp, [&](const char* type, std::span<const uint8_t> b) {
+        if (std::memcmp(type, "ipco", 4) == 0 && meta.properties.empty())
+            forEachChildBox(b, [&](const char* kind, std::span<const uint8_t> property) {
+                Property p;
+                std::memcpy(p.type.data(), kind, 4);
+                p.body = property;
+                meta.properties.push_back(p);
+            });
+    });
+    forEachChildBox(iprp, [&](const char* type, std::span<const uint8_t> ipma) {
+        if (std::memcmp(type, "ipma", 4) != 0 || ipma.size() < 8) return;
+        const bool wideIds = ipma[0] >= 1, wideIndices = ipma[3] & 1;
+        size_t pos = 8;
+        for (uint32_t n = be32(ipma.data() + 4); n > 0; --n) {
+            if (pos + (wideIds ? 5 : 3) > ipma.size()) return;
+            const uint32_t id = wideIds ? be32(ipma.data() + pos) : (uint32_t(ipma[pos]) << 8) | ipma[pos + 1];
+            pos += wideIds ? 4 : 2;
+            int count = ipma[pos++];
+            Item* item = meta.item(id);
+            for (; count > 0; --count) {
+                if (pos + (wideIndices ? 2 : 1) > ipma.size()) return;
+                const int index = wideIndices ? ((ipma[pos] & 0x7f) << 8) | ipma[pos + 1] : ipma[pos] & 0x7f;
+                pos += wideIndices ? 2 : 1;
+                if (item && index >= 1 && size_t(index) <= meta.properties.size()) item->properties.push_back(index - 1);
+            }
+        }
+    });
+    return meta;
 }
 
 // The pictures the file's H.265 and AV1 streams code, by their own headers: the decoder sizes its
@@ -564,7 +648,9 @@ std::vector<CodedPicture> codedPictures(std::span<const uint8_t> file) {
         av1Chroma = mono ? 0 : subX && subY ? 1 : subX ? 2 : 3;
         av1SequenceHeaders(box.subspan(4), av1Chroma, pictures);
     });
-    for (auto data : av1ItemData(file)) av1SequenceHeaders(data, av1Chroma, pictures);
+    // The item's data starts with its sequence header, where av1C carries none.
+    for (const auto& item : HeifMeta::read(file).items)
+        if (std::memcmp(item.type.data(), "av01", 4) == 0) av1SequenceHeaders(item.data, av1Chroma, pictures);
     return pictures;
 }
 
@@ -704,6 +790,100 @@ private:
     int yOffset_ = 0, yScale_ = 1 << 16, crToR_ = 0, cbToB_ = 0, cbToG_ = 0, crToG_ = 0;
 };
 
+// A grid (as phones write their photos: tiles of 512 pixels or so, each an image item of its own),
+// decoded one row of tiles at a time into the downscale, so that neither the whole picture nor the
+// library's copy of it exists at any time. The tiles are hidden items, which the library does not
+// hand out: a copy of the file with the hidden marks cleared lists them as images. The grid's turns
+// and mirrors apply to the small result. None when the file is not such a grid (a crop, alpha,
+// deeper samples or tiles of uneven size): then the library decodes it whole.
+std::optional<Result<RgbaImage>> decodeHeifGrid(std::span<const uint8_t> bytes, HeifMeta& meta,
+                                                const heif_image_handle* primary, heif_colorspace space,
+                                                heif_chroma chroma, int maxSize, const DecodeWatch& watch) {
+    const HeifMeta::Item* grid = meta.item(meta.primary);
+    if (!grid || std::memcmp(grid->type.data(), "grid", 4) != 0 || grid->data.size() < 8 || grid->data[0] != 0)
+        return std::nullopt;
+    if (meta.property(*grid, "clap") || heif_image_handle_has_alpha_channel(primary)) return std::nullopt;
+    const bool wide = grid->data[1] & 1;
+    if (wide && grid->data.size() < 12) return std::nullopt;
+    const size_t rows = size_t(grid->data[2]) + 1, cols = size_t(grid->data[3]) + 1;
+    const int64_t outW = wide ? be32(grid->data.data() + 4) : (grid->data[4] << 8) | grid->data[5];
+    const int64_t outH = wide ? be32(grid->data.data() + 8) : (grid->data[6] << 8) | grid->data[7];
+    if (grid->tiles.size() != rows * cols || outW <= 0 || outH <= 0 || outW * outH > kMaxImportPixels)
+        return std::nullopt;
+    std::vector<uint8_t> opened(bytes.begin(), bytes.end());
+    for (uint32_t id : grid->tiles) {
+        const HeifMeta::Item* tile = meta.item(id);
+        if (!tile || tile->hiddenFlagAt == 0 || tile->hiddenFlagAt >= opened.size()) return std::nullopt;
+        opened[tile->hiddenFlagAt] &= uint8_t(~1u);
+    }
+    std::unique_ptr<heif_context, HeifContextDeleter> ctx(heif_context_alloc());
+    if (!ctx) return std::nullopt;
+    heif_context_set_maximum_image_size_limit(ctx.get(), kMaxHeifSide);
+    if (heif_context_read_from_memory_without_copy(ctx.get(), opened.data(), opened.size(), nullptr).code != heif_error_Ok)
+        return std::nullopt;
+    std::vector<std::unique_ptr<heif_image_handle, HeifHandleDeleter>> tiles;
+    int tileW = 0, tileH = 0;
+    for (uint32_t id : grid->tiles) {
+        heif_image_handle* raw = nullptr;
+        if (heif_context_get_image_handle(ctx.get(), id, &raw).code != heif_error_Ok) return std::nullopt;
+        tiles.emplace_back(raw);
+        const int w = heif_image_handle_get_width(raw), h = heif_image_handle_get_height(raw);
+        if (tiles.size() == 1) tileW = w, tileH = h;
+        if (w != tileW || h != tileH || w <= 0 || h <= 0 || heif_image_handle_get_luma_bits_per_pixel(raw) != 8 ||
+            heif_image_handle_get_chroma_bits_per_pixel(raw) != 8)
+            return std::nullopt;
+    }
+    if (int64_t(tileW) * int64_t(cols) < outW || int64_t(tileH) * int64_t(rows) < outH) return std::nullopt;
+    // The grid's colour description holds for its tiles.
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(primary, &nclx).code != heif_error_Ok) nclx = nullptr;
+    std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> gridColour(nclx, heif_nclx_color_profile_free);
+
+    const int width = int(outW), height = int(outH);
+    int targetW, targetH;
+    fitWithin(width, height, maxSize, targetW, targetH);
+    AreaDownscaler downscaler(width, height, targetW, targetH, false);
+    std::vector<uint8_t> row(size_t(width) * 4), tileRow(size_t(tileW) * 4);
+    for (size_t r = 0; r < rows && int64_t(r) * tileH < height; ++r) {
+        std::vector<std::unique_ptr<heif_image, HeifImageDeleter>> decoded;
+        std::vector<HeifRows> planes;
+        for (size_t c = 0; c < cols; ++c) {
+            if (watch.stop()) return Result<RgbaImage>(IoError{"cancelled"});
+            heif_image* raw = nullptr;
+            const heif_error err = heif_decode_image(tiles[r * cols + c].get(), &raw, space, chroma, nullptr);
+            decoded.emplace_back(raw);
+            if (err.code != heif_error_Ok) return Result<RgbaImage>(IoError{std::string("broken HEIF image: ") + err.message});
+            if (gridColour) heif_image_set_nclx_color_profile(raw, gridColour.get());
+            auto p = HeifRows::of(raw);
+            if (!p || p->width() < tileW || p->height() < tileH)
+                return Result<RgbaImage>(IoError{"broken HEIF image: a tile without pixels"});
+            planes.push_back(*p);
+        }
+        for (size_t c = 0; c < cols; ++c) tiles[r * cols + c].reset();
+        for (int y = 0; y < tileH && int64_t(r) * tileH + y < height; ++y) {
+            if (watch.stop()) return Result<RgbaImage>(IoError{"cancelled"});
+            for (size_t c = 0; c < cols && int64_t(c) * tileW < width; ++c) {
+                const int x = int(c) * tileW, n = std::min(tileW, width - x);
+                std::memcpy(row.data() + size_t(x) * 4, planes[c].row(y, tileRow.data()), size_t(n) * 4);
+            }
+            downscaler.addRow(row.data());
+        }
+    }
+    RgbaImage img = downscaler.finish();
+    for (int index : grid->properties) {
+        const auto& property = meta.properties[size_t(index)];
+        if (property.body.empty()) continue;
+        if (std::memcmp(property.type.data(), "irot", 4) == 0) {
+            static const int turns[] = {1, 8, 3, 6};  // a quarter turn counter-clockwise each, as orientations
+            img = applyExifOrientation(std::move(img), turns[property.body[0] & 3]);
+        } else if (std::memcmp(property.type.data(), "imir", 4) == 0) {
+            // Axis 0 flips top to bottom and 1 left to right, as the library reads a single image's.
+            img = applyExifOrientation(std::move(img), property.body[0] & 1 ? 2 : 4);
+        }
+    }
+    return Result<RgbaImage>(std::move(img));
+}
+
 // HEIC, HEIF and AVIF: the primary image, turned and mirrored as the file's own properties say (an
 // EXIF orientation inside the file is not applied on top: it describes the same turn).
 Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const DecodeWatch& watch) {
@@ -745,6 +925,11 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const 
     const heif_colorspace space = !planar               ? heif_colorspace_RGB
                                   : largest.chroma == 0 ? heif_colorspace_monochrome
                                                         : heif_colorspace_YCbCr;
+    if (planar) {
+        auto meta = HeifMeta::read(bytes);
+        if (auto grid = decodeHeifGrid(bytes, meta, handle.get(), space, chromas[largest.chroma], maxSize, watch))
+            return std::move(*grid);
+    }
     heif_image* rawImage = nullptr;
     err = heif_decode_image(handle.get(), &rawImage, space, planar ? chromas[largest.chroma] : heif_chroma_interleaved_RGBA,
                             nullptr);

@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -152,6 +153,130 @@ RgbaImage libheifRgbaOf(const std::vector<uint8_t>& bytes) {
     if (handle) heif_image_handle_release(handle);
     heif_context_free(ctx);
     return out;
+}
+
+// Boxes for hand-made HEIF files.
+void putBe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(value >> (8 * i)));
+}
+std::vector<uint8_t> box(const char* type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out;
+    putBe(out, body.size() + 8, 4);
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+std::vector<uint8_t> fullBox(const char* type, int version, uint32_t flags, std::vector<uint8_t> body) {
+    std::vector<uint8_t> head;
+    putBe(head, (uint32_t(version) << 24) | flags, 4);
+    body.insert(body.begin(), head.begin(), head.end());
+    return box(type, body);
+}
+std::vector<uint8_t>& operator+=(std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A HEIC made the way phones write photos: a grid item over hidden tile items, each tile a HEIC
+// image of its own (cut from `img` and encoded by heif-enc), the grid cropping the last row and
+// column of tiles to the image's size. `gridProperties` (boxes) join the grid's ispe.
+std::vector<uint8_t> gridHeicOf(const RgbaImage& img, int tileW, int tileH, const std::vector<std::vector<uint8_t>>& gridProperties = {}) {
+    const int cols = (img.width + tileW - 1) / tileW, rows = (img.height + tileH - 1) / tileH, n = cols * rows;
+    std::vector<std::vector<uint8_t>> configs, datas;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            RgbaImage tile(tileW, tileH);
+            for (int y = 0; y < tileH; ++y)
+                for (int x = 0; x < tileW; ++x)
+                    std::memcpy(tile.row(y) + x * 4,
+                                img.row(std::min(r * tileH + y, img.height - 1)) + std::min(c * tileW + x, img.width - 1) * 4, 4);
+            const auto file = heifEncOf(tile, false);
+            // Its one hvcC box, and its one item's one extent (iloc version 0 or 1, as heif-enc writes).
+            const auto hvcC = std::search(file.begin(), file.end(), "hvcC", "hvcC" + 4) - file.begin();
+            const size_t hvcCSize = (size_t(file[hvcC - 4]) << 24) | (size_t(file[hvcC - 3]) << 16) |
+                                    (size_t(file[hvcC - 2]) << 8) | file[hvcC - 1];
+            configs.emplace_back(file.begin() + hvcC - 4, file.begin() + hvcC - 4 + std::ptrdiff_t(hvcCSize));
+            size_t p = size_t(std::search(file.begin(), file.end(), "iloc", "iloc" + 4) - file.begin()) + 4;
+            auto read = [&](int bytes) {
+                uint64_t v = 0;
+                for (int i = 0; i < bytes; ++i) v = (v << 8) | file[p++];
+                return v;
+            };
+            const int version = int(read(1));
+            read(3);
+            const int sizes = int(read(1)), bases = int(read(1));
+            read(2), read(2);  // count, item id
+            if (version == 1) read(2);
+            read(2);  // data reference
+            const uint64_t base = read(bases >> 4);
+            read(2);  // extents
+            const uint64_t offset = read(sizes >> 4), length = read(sizes & 15);
+            datas.emplace_back(file.begin() + std::ptrdiff_t(base + offset), file.begin() + std::ptrdiff_t(base + offset + length));
+        }
+    std::vector<uint8_t> hdlr, pitm, infes, refs, ipco, ipma, gridData, ispe;
+    putBe(hdlr, 0, 4);
+    hdlr.insert(hdlr.end(), {'p', 'i', 'c', 't'});
+    hdlr.resize(hdlr.size() + 13, 0);
+    putBe(pitm, 1, 2);
+    std::vector<uint8_t> infe;
+    putBe(infe, 1, 2), putBe(infe, 0, 2), infe.insert(infe.end(), {'g', 'r', 'i', 'd', 0});
+    infes += fullBox("infe", 2, 0, infe);
+    for (int k = 0; k < n; ++k) {
+        infe.clear();
+        putBe(infe, uint64_t(2 + k), 2), putBe(infe, 0, 2), infe.insert(infe.end(), {'h', 'v', 'c', '1', 0});
+        infes += fullBox("infe", 2, 1, infe);  // hidden
+    }
+    std::vector<uint8_t> iinf;
+    putBe(iinf, uint64_t(1 + n), 2);
+    iinf += infes;
+    putBe(refs, 1, 2), putBe(refs, uint64_t(n), 2);
+    for (int k = 0; k < n; ++k) putBe(refs, uint64_t(2 + k), 2);
+    // Properties: 1 the grid's ispe, 2 the tiles' ispe, then the grid's extra ones, then the first
+    // tile's hvcC, which all tiles share (as phones write them: one encoder, one set of parameters).
+    putBe(ispe, uint64_t(img.width), 4), putBe(ispe, uint64_t(img.height), 4);
+    ipco += fullBox("ispe", 0, 0, ispe);
+    ispe.clear(), putBe(ispe, uint64_t(tileW), 4), putBe(ispe, uint64_t(tileH), 4);
+    ipco += fullBox("ispe", 0, 0, ispe);
+    for (const auto& p : gridProperties) ipco += p;
+    ipco += configs.front();
+    putBe(ipma, uint64_t(1 + n), 4);
+    putBe(ipma, 1, 2), ipma.push_back(uint8_t(1 + gridProperties.size())), ipma.push_back(1);
+    for (size_t i = 0; i < gridProperties.size(); ++i) ipma.push_back(uint8_t(0x80 | (3 + i)));
+    for (int k = 0; k < n; ++k)
+        putBe(ipma, uint64_t(2 + k), 2), ipma.push_back(2), ipma.push_back(uint8_t(0x80 | (3 + gridProperties.size()))),
+            ipma.push_back(2);
+    gridData = {0, 0, uint8_t(rows - 1), uint8_t(cols - 1)};
+    putBe(gridData, uint64_t(img.width), 2), putBe(gridData, uint64_t(img.height), 2);
+    std::vector<uint8_t> ftyp = {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
+    auto meta = [&](size_t mdatStart) {
+        std::vector<uint8_t> iloc = {0x44, 0x00};
+        putBe(iloc, uint64_t(1 + n), 2);
+        putBe(iloc, 1, 2), putBe(iloc, 1, 2), putBe(iloc, 0, 2), putBe(iloc, 1, 2), putBe(iloc, 0, 4);  // in idat
+        putBe(iloc, gridData.size(), 4);
+        size_t at = mdatStart + 8;
+        for (int k = 0; k < n; ++k) {
+            putBe(iloc, uint64_t(2 + k), 2), putBe(iloc, 0, 2), putBe(iloc, 0, 2), putBe(iloc, 1, 2);
+            putBe(iloc, at, 4), putBe(iloc, datas[size_t(k)].size(), 4);
+            at += datas[size_t(k)].size();
+        }
+        std::vector<uint8_t> iprp = box("ipco", ipco);
+        iprp += fullBox("ipma", 0, 0, ipma);
+        std::vector<uint8_t> body = fullBox("hdlr", 0, 0, hdlr);
+        body += fullBox("pitm", 0, 0, pitm);
+        body += fullBox("iloc", 1, 0, iloc);
+        body += fullBox("iinf", 0, 0, iinf);
+        body += fullBox("iref", 0, 0, box("dimg", refs));
+        body += box("iprp", iprp);
+        body += box("idat", gridData);
+        return fullBox("meta", 0, 0, body);
+    };
+    std::vector<uint8_t> file = box("ftyp", ftyp);
+    const size_t metaSize = meta(0).size();
+    file += meta(file.size() + metaSize);
+    std::vector<uint8_t> mdat;
+    for (const auto& d : datas) mdat += d;
+    file += box("mdat", mdat);
+    return file;
 }
 
 // A HEIC whose irot/imir properties say how to turn the stored image, with an EXIF block that says
@@ -547,6 +672,49 @@ TEST_F(ImageImport, HeifPlanesBecomeTheSameRgbaAsTheLibraryGives) {
         for (size_t i = 0; i < got->pixels.size(); ++i)
             worst = std::max(worst, std::abs(int(got->pixels[i]) - int(expected.pixels[i])));
         EXPECT_LE(worst, 2);
+    }
+}
+
+// A grid photo is decoded a row of tiles at a time; what comes out is what the library's whole-grid
+// decode gives: tiles in their places, the last ones cropped, the grid's turn and mirror applied.
+TEST_F(ImageImport, GridHeicsGiveTheLibrarysPicture) {
+    // Every tile different (a wrong order or offset shows), edges across tile borders.
+    const RgbaImage photo = makeImage(150, 100, [](int x, int y) {
+        if ((x / 20 + y / 20) % 4 == 0) return Color32{240, 30, 40};
+        return Color32{uint8_t(x * 255 / 149), uint8_t(y * 255 / 99), uint8_t((x * y) & 255)};
+    });
+    const auto irot = box("irot", {1}), mirror = box("imir", {1});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int width, height;
+        int storedRows;  // before the turn
+    };
+    const Case cases[] = {
+        {"3x2 tiles of 64x64, the last cropped", gridHeicOf(photo, 64, 64), 150, 100, 100},
+        {"one row of tiles", gridHeicOf(makeImage(128, 40, [](int x, int) { return Color32{uint8_t(x * 2), 80, 80}; }), 64, 64), 128, 40, 40},
+        {"turned a quarter", gridHeicOf(photo, 64, 64, {irot}), 100, 150, 100},
+        {"turned and mirrored", gridHeicOf(photo, 64, 64, {irot, box("imir", {0})}), 100, 150, 100},
+        {"mirrored top to bottom", gridHeicOf(photo, 64, 64, {mirror}), 150, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaImage expected = libheifRgbaOf(c.bytes);
+        ASSERT_EQ(expected.width, c.width);
+        ASSERT_EQ(expected.height, c.height);
+        std::atomic<int64_t> steps{0};
+        auto got = decodeImage(c.bytes, 0, nullptr, &steps);
+        ASSERT_TRUE(got) << got.reason();
+        // Decoded tile by tile (a step for each tile besides each row), not by the library as a whole.
+        EXPECT_GT(steps.load(), c.storedRows);
+        ASSERT_EQ(got->width, c.width);
+        ASSERT_EQ(got->height, c.height);
+        int worst = 0;
+        for (size_t i = 0; i < got->pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(got->pixels[i]) - int(expected.pixels[i])));
+        // Where chroma changes from pixel to pixel the library's own conversion lands a few levels
+        // away from the plain one; a tile out of place or turned wrongly is off by far more.
+        EXPECT_LE(worst, 8);
     }
 }
 
