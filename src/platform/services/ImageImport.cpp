@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/render/PngCodec.h"
@@ -790,6 +792,12 @@ private:
     int yOffset_ = 0, yScale_ = 1 << 16, crToR_ = 0, cbToB_ = 0, cbToG_ = 0, crToG_ = 0;
 };
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr size_t kHeifTileThreads = 1;
+#else
+const size_t kHeifTileThreads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+#endif
+
 // A grid (as phones write their photos: tiles of 512 pixels or so, each an image item of its own),
 // decoded one row of tiles at a time into the downscale, so that neither the whole picture nor the
 // library's copy of it exists at any time. The tiles are hidden items, which the library does not
@@ -843,30 +851,55 @@ std::optional<Result<RgbaImage>> decodeHeifGrid(std::span<const uint8_t> bytes, 
     int targetW, targetH;
     fitWithin(width, height, maxSize, targetW, targetH);
     AreaDownscaler downscaler(width, height, targetW, targetH, false);
-    std::vector<uint8_t> row(size_t(width) * 4), tileRow(size_t(tileW) * 4);
+    std::vector<uint8_t> band(size_t(width) * size_t(std::min(tileH, height)) * 4);
     for (size_t r = 0; r < rows && int64_t(r) * tileH < height; ++r) {
-        std::vector<std::unique_ptr<heif_image, HeifImageDeleter>> decoded;
-        std::vector<HeifRows> planes;
-        for (size_t c = 0; c < cols; ++c) {
-            if (watch.stop()) return Result<RgbaImage>(IoError{"cancelled"});
-            heif_image* raw = nullptr;
-            const heif_error err = heif_decode_image(tiles[r * cols + c].get(), &raw, space, chroma, nullptr);
-            decoded.emplace_back(raw);
-            if (err.code != heif_error_Ok) return Result<RgbaImage>(IoError{std::string("broken HEIF image: ") + err.message});
-            if (gridColour) heif_image_set_nclx_color_profile(raw, gridColour.get());
-            auto p = HeifRows::of(raw);
-            if (!p || p->width() < tileW || p->height() < tileH)
-                return Result<RgbaImage>(IoError{"broken HEIF image: a tile without pixels"});
-            planes.push_back(*p);
-        }
-        for (size_t c = 0; c < cols; ++c) tiles[r * cols + c].reset();
-        for (int y = 0; y < tileH && int64_t(r) * tileH + y < height; ++y) {
-            if (watch.stop()) return Result<RgbaImage>(IoError{"cancelled"});
-            for (size_t c = 0; c < cols && int64_t(c) * tileW < width; ++c) {
+        // The row's tiles decode side by side, as the library's own grid decode does, each into its
+        // place in a band of RGBA rows as tall as a tile; each tile's planes go as soon as it is there.
+        const int bandRows = int(std::min<int64_t>(tileH, height - int64_t(r) * tileH));
+        std::vector<std::string> errors(cols);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stopped{false};
+        auto work = [&] {
+            std::vector<uint8_t> tileRow(size_t(tileW) * 4);
+            for (size_t c; (c = next.fetch_add(1)) < cols;) {
+                if (watch.stop()) stopped = true;
+                if (stopped || int64_t(c) * tileW >= width) continue;
+                heif_image* raw = nullptr;
+                const heif_error err = heif_decode_image(tiles[r * cols + c].get(), &raw, space, chroma, nullptr);
+                std::unique_ptr<heif_image, HeifImageDeleter> decoded(raw);
+                if (err.code != heif_error_Ok) {
+                    errors[c] = std::string("broken HEIF image: ") + err.message;
+                    continue;
+                }
+                if (gridColour) heif_image_set_nclx_color_profile(raw, gridColour.get());
+                auto planes = HeifRows::of(raw);
+                if (!planes || planes->width() < tileW || planes->height() < tileH) {
+                    errors[c] = "broken HEIF image: a tile without pixels";
+                    continue;
+                }
                 const int x = int(c) * tileW, n = std::min(tileW, width - x);
-                std::memcpy(row.data() + size_t(x) * 4, planes[c].row(y, tileRow.data()), size_t(n) * 4);
+                for (int y = 0; y < bandRows; ++y)
+                    std::memcpy(band.data() + (size_t(y) * size_t(width) + size_t(x)) * 4, planes->row(y, tileRow.data()),
+                                size_t(n) * 4);
             }
-            downscaler.addRow(row.data());
+        };
+        std::vector<std::thread> helpers;
+        for (size_t k = 1; k < std::min<size_t>(cols, kHeifTileThreads); ++k) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no threads here: this one does the rest
+            }
+        }
+        work();
+        for (std::thread& t : helpers) t.join();
+        if (stopped) return Result<RgbaImage>(IoError{"cancelled"});
+        for (const std::string& error : errors)
+            if (!error.empty()) return Result<RgbaImage>(IoError{error});
+        for (size_t c = 0; c < cols; ++c) tiles[r * cols + c].reset();
+        for (int y = 0; y < bandRows; ++y) {
+            if (watch.stop()) return Result<RgbaImage>(IoError{"cancelled"});
+            downscaler.addRow(band.data() + size_t(y) * size_t(width) * 4);
         }
     }
     RgbaImage img = downscaler.finish();
