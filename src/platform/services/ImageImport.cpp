@@ -433,11 +433,11 @@ std::pair<int64_t, int64_t> av1SequenceSize(std::span<const uint8_t> payload) {
     return b.ok() ? std::pair{w, h} : std::pair<int64_t, int64_t>{0, 0};
 }
 
-// The sequence headers among the first OBUs of `data` (configuration OBUs, or an item's coded data,
-// where they come before any frame).
+// The sequence headers among the OBUs of `data` (configuration OBUs, or an item's coded data: a
+// later one would make the decoder start over at its size, so every one counts).
 void av1SequenceHeaders(std::span<const uint8_t> data, int chroma, std::vector<CodedPicture>& out) {
     size_t pos = 0;
-    for (int obus = 0; obus < 8 && pos < data.size(); ++obus) {
+    while (pos < data.size()) {
         const uint8_t header = data[pos];
         const int type = (header >> 3) & 15;
         size_t at = pos + 1 + ((header & 4) ? 1 : 0);  // extension byte
@@ -455,10 +455,9 @@ void av1SequenceHeaders(std::span<const uint8_t> data, int chroma, std::vector<C
         }
         if (at > data.size() || size > data.size() - at) return;
         if (type == 1) {
-            auto [w, h] = av1SequenceSize(data.subspan(at, size));
+            auto [w, h] = av1SequenceSize(data.subspan(at, std::min<size_t>(size, 64)));  // its sizes come early
             out.push_back({w, h, chroma});
         }
-        if (type == 3 || type == 6) return;  // a frame: the headers are behind
         pos = at + size;
     }
 }
@@ -480,7 +479,8 @@ struct HeifMeta {
         uint32_t id = 0;
         std::array<char, 4> type{};
         size_t hiddenFlagAt = 0;  // the byte of the file whose lowest bit hides the item (0: none)
-        std::span<const uint8_t> data;
+        std::span<const uint8_t> data;  // the first extent
+        std::vector<uint8_t> joined;     // all extents, of H.265 and AV1 items only
         std::vector<uint32_t> tiles;  // a grid's images, row by row
         std::vector<int> properties;  // indices into `properties`, in the order they apply
     };
@@ -586,11 +586,15 @@ HeifMeta HeifMeta::read(std::span<const uint8_t> file) {
                 ok = readSized(iloc, pos, indexSize, skip) && readSized(iloc, pos, offsetSize, offset) &&
                      readSized(iloc, pos, lengthSize, length);
                 Item* item = meta.item(uint32_t(id));
-                if (!ok || e != 0 || !item) continue;
+                if (!ok || !item) continue;
                 const std::span<const uint8_t> source = method == 0 ? file : method == 1 ? idat : std::span<const uint8_t>{};
                 if (base > source.size() || offset > source.size() - base) continue;
                 const size_t start = size_t(base + offset), available = source.size() - start;
-                item->data = source.subspan(start, length == 0 || length > available ? available : size_t(length));
+                const auto extent = source.subspan(start, length == 0 || length > available ? available : size_t(length));
+                if (e == 0) item->data = extent;
+                if ((std::memcmp(item->type.data(), "av01", 4) == 0 || std::memcmp(item->type.data(), "hvc1", 4) == 0) &&
+                    item->joined.size() + extent.size() <= file.size())
+                    item->joined.insert(item->joined.end(), extent.begin(), extent.end());
             }
             if (!ok) break;
         }
@@ -643,6 +647,12 @@ HeifMeta HeifMeta::read(std::span<const uint8_t> file) {
 std::vector<CodedPicture> codedPictures(std::span<const uint8_t> file) {
     std::vector<CodedPicture> pictures;
     hevcPictures(file, pictures);
+    // An H.265 item's data may carry parameter sets of its own, which the decoder takes as well: its
+    // NAL units, each after a length of the size the configuration gives.
+    int hevcChroma = pictures.empty() ? 1 : pictures.front().chroma, lengthBytes = 4;
+    forEachTaggedBox(file, "hvcC", [&](std::span<const uint8_t> box) {
+        if (box.size() >= 23) lengthBytes = (box[21] & 3) + 1;
+    });
     int av1Chroma = 1;
     forEachTaggedBox(file, "av1C", [&](std::span<const uint8_t> box) {
         if (box.size() < 4) return;
@@ -651,8 +661,21 @@ std::vector<CodedPicture> codedPictures(std::span<const uint8_t> file) {
         av1SequenceHeaders(box.subspan(4), av1Chroma, pictures);
     });
     // The item's data starts with its sequence header, where av1C carries none.
-    for (const auto& item : HeifMeta::read(file).items)
-        if (std::memcmp(item.type.data(), "av01", 4) == 0) av1SequenceHeaders(item.data, av1Chroma, pictures);
+    for (const auto& item : HeifMeta::read(file).items) {
+        if (std::memcmp(item.type.data(), "av01", 4) == 0) av1SequenceHeaders(item.joined, av1Chroma, pictures);
+        if (std::memcmp(item.type.data(), "hvc1", 4) != 0 || lengthBytes == 3) continue;
+        for (size_t pos = 0; pos + size_t(lengthBytes) <= item.joined.size();) {
+            size_t length = 0;
+            for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | item.joined[pos + size_t(i)];
+            pos += size_t(lengthBytes);
+            if (length > item.joined.size() - pos) break;
+            if (length >= 2 && ((item.joined[pos] >> 1) & 0x3f) == 33) {
+                auto [w, h] = hevcSpsSize(std::span<const uint8_t>(item.joined).subspan(pos, std::min<size_t>(length, 256)));
+                pictures.push_back({w, h, hevcChroma});
+            }
+            pos += length;
+        }
+    }
     return pictures;
 }
 

@@ -180,7 +180,9 @@ std::vector<uint8_t>& operator+=(std::vector<uint8_t>& a, const std::vector<uint
 // A HEIC made the way phones write photos: a grid item over hidden tile items, each tile a HEIC
 // image of its own (cut from `img` and encoded by heif-enc), the grid cropping the last row and
 // column of tiles to the image's size. `gridProperties` (boxes) join the grid's ispe.
-std::vector<uint8_t> gridHeicOf(const RgbaImage& img, int tileW, int tileH, const std::vector<std::vector<uint8_t>>& gridProperties = {}) {
+// `tilePrefix` goes before each tile's coded data.
+std::vector<uint8_t> gridHeicOf(const RgbaImage& img, int tileW, int tileH, const std::vector<std::vector<uint8_t>>& gridProperties = {},
+                                const std::vector<uint8_t>& tilePrefix = {}) {
     const int cols = (img.width + tileW - 1) / tileW, rows = (img.height + tileH - 1) / tileH, n = cols * rows;
     std::vector<std::vector<uint8_t>> configs, datas;
     for (int r = 0; r < rows; ++r)
@@ -211,7 +213,9 @@ std::vector<uint8_t> gridHeicOf(const RgbaImage& img, int tileW, int tileH, cons
             const uint64_t base = read(bases >> 4);
             read(2);  // extents
             const uint64_t offset = read(sizes >> 4), length = read(sizes & 15);
-            datas.emplace_back(file.begin() + std::ptrdiff_t(base + offset), file.begin() + std::ptrdiff_t(base + offset + length));
+            datas.push_back(tilePrefix);
+            datas.back().insert(datas.back().end(), file.begin() + std::ptrdiff_t(base + offset),
+                                file.begin() + std::ptrdiff_t(base + offset + length));
         }
     std::vector<uint8_t> hdlr, pitm, infes, refs, ipco, ipma, gridData, ispe;
     putBe(hdlr, 0, 4);
@@ -480,6 +484,27 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
                 }
         return heic;
     };
+    // The sequence parameter set of a 256x256 HEIC, as a NAL unit after its four-byte length, for
+    // the coded data of a file that says 64x64.
+    auto inBandSps = [&] {
+        const auto big = heifEncOf(makeImage(256, 256, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), false);
+        const size_t at = size_t(std::search(big.begin(), big.end(), "hvcC", "hvcC" + 4) - big.begin()) + 4;
+        size_t pos = at + 23;
+        for (int arrays = big[at + 22]; arrays > 0; --arrays) {
+            const int type = big[pos] & 0x3f, count = (big[pos + 1] << 8) | big[pos + 2];
+            pos += 3;
+            for (int i = 0; i < count; ++i) {
+                const size_t length = (size_t(big[pos]) << 8) | big[pos + 1];
+                if (type == 33) {
+                    std::vector<uint8_t> nal = {0, 0, uint8_t(length >> 8), uint8_t(length)};
+                    nal.insert(nal.end(), big.begin() + std::ptrdiff_t(pos + 2), big.begin() + std::ptrdiff_t(pos + 2 + length));
+                    return nal;
+                }
+                pos += 2 + length;
+            }
+        }
+        return std::vector<uint8_t>{};
+    }();
     const std::string text = "just some text, not an image";
 
     struct Case {
@@ -501,6 +526,9 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         {"HEIC claiming 12000x9000", heicClaiming(12000, 9000), "12000x9000 pixels is too large"},
         {"HEIC claiming 30000x100", heicClaiming(30000, 100), "exceeds the maximum image size"},
         {"HEIC coding 256x256 that claims 64x64", heicClaiming(64, 64, 256), "codes 256x256 pixels, the file says 64x64"},
+        {"HEIC whose data brings its own 256x256 parameter set",
+         gridHeicOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), 64, 64, {}, inBandSps),
+         "codes 256x256 pixels, the file says 64x64"},
         // The AV1 stream's size is read from the sequence header at the start of the item's data.
         {"AVIF coding 300x200 that claims 64x64",
          [&] {
