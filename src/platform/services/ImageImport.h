@@ -4,7 +4,10 @@
 // The kind is told by the file's first bytes, never by its name: JPEG (decoded with DCT-domain scaling
 // close to the target, EXIF orientation applied; one that lacks only its end marker is read whole,
 // one whose image data ends early is refused), PNG (any colour type and depth), WebP, and HEIC,
-// HEIF and AVIF (the primary image, turned as the file's own properties say). Larger
+// HEIF and AVIF (the primary image, turned as the file's own properties say; a grid of tiles, as
+// phones write photos, a row of tiles at a time, and one coded image from the decoder's own planes,
+// so that no full-size RGBA copy exists; a file whose streams code a larger picture than it says is
+// refused before decoding). Larger
 // images are reduced by area averaging with the aspect kept; smaller ones keep their size. Images
 // whose header declares more than kMaxImportPixels are refused before any pixel is decoded. Every
 // failure gives none and exactly one log line with the reason.
