@@ -974,9 +974,10 @@ Result<RgbaImage> decodeHeif(std::span<const uint8_t> bytes, int maxSize, const 
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     // The decoder's own planes (4:2:0 is 1.5 bytes a pixel), turned as the file says; rows become RGBA
     // one at a time on their way into the downscale, so the whole picture never exists as RGBA.
-    // Deeper samples the library turns into RGBA itself.
+    // Deeper samples, and codecs whose layout the file does not say here, the library turns into
+    // RGBA itself.
     static const heif_chroma chromas[] = {heif_chroma_monochrome, heif_chroma_420, heif_chroma_422, heif_chroma_444};
-    const bool planar = heif_image_handle_get_luma_bits_per_pixel(handle.get()) == 8 &&
+    const bool planar = !pictures.empty() && heif_image_handle_get_luma_bits_per_pixel(handle.get()) == 8 &&
                         heif_image_handle_get_chroma_bits_per_pixel(handle.get()) == 8;
     const heif_colorspace space = !planar               ? heif_colorspace_RGB
                                   : largest.chroma == 0 ? heif_colorspace_monochrome

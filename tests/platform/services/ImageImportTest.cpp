@@ -674,6 +674,9 @@ TEST_F(ImageImport, HeifPlanesBecomeTheSameRgbaAsTheLibraryGives) {
         for (int x = 0; x < w; ++x)
             for (uint16_t v : {uint16_t(x * 600), uint16_t(y * 900), uint16_t(30000)})
                 deep.pixels.insert(deep.pixels.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+    PngSpec grey{w, h, SPNG_COLOR_TYPE_GRAYSCALE, 8, {}, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) grey.pixels.push_back(uint8_t(x * 2 + y));
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -687,6 +690,8 @@ TEST_F(ImageImport, HeifPlanesBecomeTheSameRgbaAsTheLibraryGives) {
         {"AVIF 4:2:0", heifEncOf(photo, true)},
         {"AVIF 4:4:4, BT.2020", heifEncOf(photo, true, "-q 90 --no-alpha -p chroma=444 --matrix_coefficients=9")},
         {"HEIC with 10-bit samples", heifEncOfPng(pngOf(deep), "out.heic", "-q 90 -b 10")},
+        {"grey HEIC", heifEncOfPng(pngOf(grey), "out.heic", "-q 90")},
+        {"grey AVIF", heifEncOfPng(pngOf(grey), "out.avif", "-q 90")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
