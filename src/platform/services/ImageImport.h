@@ -4,7 +4,10 @@
 // The kind is told by the file's first bytes, never by its name: JPEG (decoded with DCT-domain scaling
 // close to the target, EXIF orientation applied; one that lacks only its end marker is read whole,
 // one whose image data ends early is refused), PNG (any colour type and depth), WebP, and HEIC,
-// HEIF and AVIF (the primary image, turned as the file's own properties say). Larger
+// HEIF and AVIF (the primary image, turned as the file's own properties say; a grid of tiles, as
+// phones write photos, a row of tiles at a time, and one coded image from the decoder's own planes,
+// so that no full-size RGBA copy exists; a file whose streams code a larger picture than it says is
+// refused before decoding). Larger
 // images are reduced by area averaging with the aspect kept; smaller ones keep their size. Images
 // whose header declares more than kMaxImportPixels are refused before any pixel is decoded. Every
 // failure gives none and exactly one log line with the reason.
@@ -36,8 +39,10 @@ Ref<Picture> loadImageFromBytes(std::span<const uint8_t> bytes, int maxSize, con
                                 bool mipmaps = true);
 
 // The decoding step alone (rows from the top), for callers that want the pixels without a picture.
-// Setting `cancel` (from any thread) ends a decode in flight with the reason "cancelled".
-Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel = nullptr);
+// Setting `cancel` (from any thread) ends a decode in flight with the reason "cancelled". `steps`, when
+// given, counts the points where the decode looked at `cancel` (a row, a scan, a coded row) as it goes.
+Result<RgbaImage> decodeImage(std::span<const uint8_t> bytes, int maxSize, const std::atomic<bool>* cancel = nullptr,
+                              std::atomic<int64_t>* steps = nullptr);
 // Reading (a regular file only, never waiting on a pipe) and decoding, without logging or touching
 // engine state, so that it runs on any thread.
 Result<RgbaImage> readImageFile(const std::string& path, int maxSize, const std::atomic<bool>* cancel = nullptr);

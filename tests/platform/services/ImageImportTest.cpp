@@ -6,10 +6,13 @@
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/core/Log.h"
@@ -114,17 +117,170 @@ std::vector<uint8_t> webpOf(const RgbaImage& img) {
     return bytes;
 }
 
-// HEIC or AVIF made by Debian's heif-enc from a PNG of the image; empty when the tool failed.
-std::vector<uint8_t> heifEncOf(const RgbaImage& img, bool avif) {
+// HEIC or AVIF (by the output's name) made by Debian's heif-enc from PNG bytes; empty when the tool failed.
+std::vector<uint8_t> heifEncOfPng(const std::vector<uint8_t>& png, const std::string& outName, const std::string& options) {
     test::TempDir tmp;
-    const std::string png = tmp / "in.png", out = tmp / (avif ? "out.avif" : "out.heic");
-    const std::vector<uint8_t> bytes = pngOf({img.width, img.height, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, img.pixels, {}});
-    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const std::string command = "heif-enc -q 90 --no-alpha " + std::string(avif ? "-A " : "") + "-o " + out + " " + png +
-                                " >/dev/null 2>&1";
+    const std::string in = tmp / "in.png", out = tmp / outName;
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const std::string command = "heif-enc " + options + " -o " + out + " " + in + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << " (heif-enc comes with libheif-examples)";
-    std::ifstream in(out, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream file(out, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> heifEncOf(const RgbaImage& img, bool avif, const std::string& options = "-q 90 --no-alpha") {
+    return heifEncOfPng(pngOf({img.width, img.height, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, img.pixels, {}}),
+                        avif ? "out.avif" : "out.heic", options);
+}
+
+// The primary image as the library itself turns it into RGBA.
+RgbaImage libheifRgbaOf(const std::vector<uint8_t>& bytes) {
+    RgbaImage out;
+    heif_context* ctx = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_memory_without_copy(ctx, bytes.data(), bytes.size(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok &&
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code ==
+            heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        out = RgbaImage(heif_image_get_width(image, heif_channel_interleaved),
+                        heif_image_get_height(image, heif_channel_interleaved));
+        for (int y = 0; y < out.height; ++y) std::memcpy(out.row(y), plane + size_t(y) * stride, size_t(out.width) * 4);
+    }
+    if (image) heif_image_release(image);
+    if (handle) heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    return out;
+}
+
+// Boxes for hand-made HEIF files.
+void putBe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(value >> (8 * i)));
+}
+std::vector<uint8_t> box(const char* type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out;
+    putBe(out, body.size() + 8, 4);
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+std::vector<uint8_t> fullBox(const char* type, int version, uint32_t flags, std::vector<uint8_t> body) {
+    std::vector<uint8_t> head;
+    putBe(head, (uint32_t(version) << 24) | flags, 4);
+    body.insert(body.begin(), head.begin(), head.end());
+    return box(type, body);
+}
+std::vector<uint8_t>& operator+=(std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A HEIC made the way phones write photos: a grid item over hidden tile items, each tile a HEIC
+// image of its own (cut from `img` and encoded by heif-enc), the grid cropping the last row and
+// column of tiles to the image's size. `gridProperties` (boxes) join the grid's ispe.
+// `tilePrefix` goes before each tile's coded data.
+std::vector<uint8_t> gridHeicOf(const RgbaImage& img, int tileW, int tileH, const std::vector<std::vector<uint8_t>>& gridProperties = {},
+                                const std::vector<uint8_t>& tilePrefix = {}) {
+    const int cols = (img.width + tileW - 1) / tileW, rows = (img.height + tileH - 1) / tileH, n = cols * rows;
+    std::vector<std::vector<uint8_t>> configs, datas;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            RgbaImage tile(tileW, tileH);
+            for (int y = 0; y < tileH; ++y)
+                for (int x = 0; x < tileW; ++x)
+                    std::memcpy(tile.row(y) + x * 4,
+                                img.row(std::min(r * tileH + y, img.height - 1)) + std::min(c * tileW + x, img.width - 1) * 4, 4);
+            const auto file = heifEncOf(tile, false);
+            // Its one hvcC box, and its one item's one extent (iloc version 0 or 1, as heif-enc writes).
+            const auto hvcC = std::search(file.begin(), file.end(), "hvcC", "hvcC" + 4) - file.begin();
+            const size_t hvcCSize = (size_t(file[hvcC - 4]) << 24) | (size_t(file[hvcC - 3]) << 16) |
+                                    (size_t(file[hvcC - 2]) << 8) | file[hvcC - 1];
+            configs.emplace_back(file.begin() + hvcC - 4, file.begin() + hvcC - 4 + std::ptrdiff_t(hvcCSize));
+            size_t p = size_t(std::search(file.begin(), file.end(), "iloc", "iloc" + 4) - file.begin()) + 4;
+            auto read = [&](int bytes) {
+                uint64_t v = 0;
+                for (int i = 0; i < bytes; ++i) v = (v << 8) | file[p++];
+                return v;
+            };
+            const int version = int(read(1));
+            read(3);
+            const int sizes = int(read(1)), bases = int(read(1));
+            read(2), read(2);  // count, item id
+            if (version == 1) read(2);
+            read(2);  // data reference
+            const uint64_t base = read(bases >> 4);
+            read(2);  // extents
+            const uint64_t offset = read(sizes >> 4), length = read(sizes & 15);
+            datas.push_back(tilePrefix);
+            datas.back().insert(datas.back().end(), file.begin() + std::ptrdiff_t(base + offset),
+                                file.begin() + std::ptrdiff_t(base + offset + length));
+        }
+    std::vector<uint8_t> hdlr, pitm, infes, refs, ipco, ipma, gridData, ispe;
+    putBe(hdlr, 0, 4);
+    hdlr.insert(hdlr.end(), {'p', 'i', 'c', 't'});
+    hdlr.resize(hdlr.size() + 13, 0);
+    putBe(pitm, 1, 2);
+    std::vector<uint8_t> infe;
+    putBe(infe, 1, 2), putBe(infe, 0, 2), infe.insert(infe.end(), {'g', 'r', 'i', 'd', 0});
+    infes += fullBox("infe", 2, 0, infe);
+    for (int k = 0; k < n; ++k) {
+        infe.clear();
+        putBe(infe, uint64_t(2 + k), 2), putBe(infe, 0, 2), infe.insert(infe.end(), {'h', 'v', 'c', '1', 0});
+        infes += fullBox("infe", 2, 1, infe);  // hidden
+    }
+    std::vector<uint8_t> iinf;
+    putBe(iinf, uint64_t(1 + n), 2);
+    iinf += infes;
+    putBe(refs, 1, 2), putBe(refs, uint64_t(n), 2);
+    for (int k = 0; k < n; ++k) putBe(refs, uint64_t(2 + k), 2);
+    // Properties: 1 the grid's ispe, 2 the tiles' ispe, then the grid's extra ones, then the first
+    // tile's hvcC, which all tiles share (as phones write them: one encoder, one set of parameters).
+    putBe(ispe, uint64_t(img.width), 4), putBe(ispe, uint64_t(img.height), 4);
+    ipco += fullBox("ispe", 0, 0, ispe);
+    ispe.clear(), putBe(ispe, uint64_t(tileW), 4), putBe(ispe, uint64_t(tileH), 4);
+    ipco += fullBox("ispe", 0, 0, ispe);
+    for (const auto& p : gridProperties) ipco += p;
+    ipco += configs.front();
+    putBe(ipma, uint64_t(1 + n), 4);
+    putBe(ipma, 1, 2), ipma.push_back(uint8_t(1 + gridProperties.size())), ipma.push_back(1);
+    for (size_t i = 0; i < gridProperties.size(); ++i) ipma.push_back(uint8_t(0x80 | (3 + i)));
+    for (int k = 0; k < n; ++k)
+        putBe(ipma, uint64_t(2 + k), 2), ipma.push_back(2), ipma.push_back(uint8_t(0x80 | (3 + gridProperties.size()))),
+            ipma.push_back(2);
+    gridData = {0, 0, uint8_t(rows - 1), uint8_t(cols - 1)};
+    putBe(gridData, uint64_t(img.width), 2), putBe(gridData, uint64_t(img.height), 2);
+    std::vector<uint8_t> ftyp = {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
+    auto meta = [&](size_t mdatStart) {
+        std::vector<uint8_t> iloc = {0x44, 0x00};
+        putBe(iloc, uint64_t(1 + n), 2);
+        putBe(iloc, 1, 2), putBe(iloc, 1, 2), putBe(iloc, 0, 2), putBe(iloc, 1, 2), putBe(iloc, 0, 4);  // in idat
+        putBe(iloc, gridData.size(), 4);
+        size_t at = mdatStart + 8;
+        for (int k = 0; k < n; ++k) {
+            putBe(iloc, uint64_t(2 + k), 2), putBe(iloc, 0, 2), putBe(iloc, 0, 2), putBe(iloc, 1, 2);
+            putBe(iloc, at, 4), putBe(iloc, datas[size_t(k)].size(), 4);
+            at += datas[size_t(k)].size();
+        }
+        std::vector<uint8_t> iprp = box("ipco", ipco);
+        iprp += fullBox("ipma", 0, 0, ipma);
+        std::vector<uint8_t> body = fullBox("hdlr", 0, 0, hdlr);
+        body += fullBox("pitm", 0, 0, pitm);
+        body += fullBox("iloc", 1, 0, iloc);
+        body += fullBox("iinf", 0, 0, iinf);
+        body += fullBox("iref", 0, 0, box("dimg", refs));
+        body += box("iprp", iprp);
+        body += box("idat", gridData);
+        return fullBox("meta", 0, 0, body);
+    };
+    std::vector<uint8_t> file = box("ftyp", ftyp);
+    const size_t metaSize = meta(0).size();
+    file += meta(file.size() + metaSize);
+    std::vector<uint8_t> mdat;
+    for (const auto& d : datas) mdat += d;
+    file += box("mdat", mdat);
+    return file;
 }
 
 // A HEIC whose irot/imir properties say how to turn the stored image, with an EXIF block that says
@@ -328,6 +484,27 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
                 }
         return heic;
     };
+    // The sequence parameter set of a 256x256 HEIC, as a NAL unit after its four-byte length, for
+    // the coded data of a file that says 64x64.
+    auto inBandSps = [&] {
+        const auto big = heifEncOf(makeImage(256, 256, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), false);
+        const size_t at = size_t(std::search(big.begin(), big.end(), "hvcC", "hvcC" + 4) - big.begin()) + 4;
+        size_t pos = at + 23;
+        for (int arrays = big[at + 22]; arrays > 0; --arrays) {
+            const int type = big[pos] & 0x3f, count = (big[pos + 1] << 8) | big[pos + 2];
+            pos += 3;
+            for (int i = 0; i < count; ++i) {
+                const size_t length = (size_t(big[pos]) << 8) | big[pos + 1];
+                if (type == 33) {
+                    std::vector<uint8_t> nal = {0, 0, uint8_t(length >> 8), uint8_t(length)};
+                    nal.insert(nal.end(), big.begin() + std::ptrdiff_t(pos + 2), big.begin() + std::ptrdiff_t(pos + 2 + length));
+                    return nal;
+                }
+                pos += 2 + length;
+            }
+        }
+        return std::vector<uint8_t>{};
+    }();
     const std::string text = "just some text, not an image";
 
     struct Case {
@@ -349,6 +526,19 @@ TEST_F(ImageImport, BadFilesGiveNoneAndOneLogLine) {
         {"HEIC claiming 12000x9000", heicClaiming(12000, 9000), "12000x9000 pixels is too large"},
         {"HEIC claiming 30000x100", heicClaiming(30000, 100), "exceeds the maximum image size"},
         {"HEIC coding 256x256 that claims 64x64", heicClaiming(64, 64, 256), "codes 256x256 pixels, the file says 64x64"},
+        {"HEIC whose data brings its own 256x256 parameter set",
+         gridHeicOf(makeImage(64, 64, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), 64, 64, {}, inBandSps),
+         "codes 256x256 pixels, the file says 64x64"},
+        // The AV1 stream's size is read from the sequence header at the start of the item's data.
+        {"AVIF coding 300x200 that claims 64x64",
+         [&] {
+             auto avif = heifEncOf(makeImage(300, 200, [](int x, int) { return Color32{uint8_t(x), 0, 0}; }), true);
+             for (size_t i = 4; i + 16 <= avif.size(); ++i)
+                 if (std::memcmp(avif.data() + i, "ispe", 4) == 0)
+                     for (int k = 0; k < 4; ++k) avif[i + 8 + k] = uint8_t(64u >> (24 - 8 * k)), avif[i + 12 + k] = uint8_t(64u >> (24 - 8 * k));
+             return avif;
+         }(),
+         "codes 300x200 pixels, the file says 64x64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,6 +626,128 @@ TEST_F(ImageImport, ACancelledDecodeStops) {
         ASSERT_FALSE(got);
         EXPECT_EQ(got.reason(), "cancelled");
         EXPECT_TRUE(decodeImage(bytes, 0));
+    }
+}
+
+// A decode running on its own thread stops soon after the flag is set while it works, well before
+// the end: the steps it reports stop growing shortly after the flag and stay far below a whole decode.
+TEST_F(ImageImport, ACancelSetDuringADecodeStopsItEarly) {
+    // A progressive JPEG whose last scan repeats hundreds of times (under the scan limit): every
+    // scan is a pass over the whole image, so the decode takes many steps.
+    const RgbaImage image = makeImage(1024, 1024, [](int x, int y) {
+        return Color32{uint8_t(x * 7 + y), uint8_t(y * 5), uint8_t((x ^ y) * 3)};
+    });
+    const auto bytes = withLastScanRepeated(progressiveJpegOf(image), 400);
+    std::atomic<int64_t> wholeDecode{0};
+    ASSERT_TRUE(decodeImage(bytes, 0, nullptr, &wholeDecode));
+    ASSERT_GT(wholeDecode.load(), 10000);
+
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> steps{0};
+    std::optional<Result<RgbaImage>> got;
+    std::thread decoder([&] { got = decodeImage(bytes, 0, &cancel, &steps); });
+    while (steps.load() < wholeDecode.load() / 10) std::this_thread::yield();
+    cancel.store(true);
+    const int64_t atCancel = steps.load();
+    decoder.join();
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(*got);
+    EXPECT_EQ(got->reason(), "cancelled");
+    EXPECT_LT(steps.load() - atCancel, wholeDecode.load() / 100) << "steps after the cancel: " << steps.load() - atCancel;
+}
+
+// The HEIF decoder hands over its own planes and the rows become RGBA on the way into the
+// downscale: the pixels match what the library's own conversion gives, for each layout and colour
+// description an encoder writes.
+TEST_F(ImageImport, HeifPlanesBecomeTheSameRgbaAsTheLibraryGives) {
+    const int w = 96, h = 64;
+    // Smooth ramps for the matrix and range, hard edges for the chroma siting.
+    const RgbaImage photo = makeImage(w, h, [](int x, int y) {
+        if ((x / 16 + y / 16) % 3 == 0) return Color32{250, 20, 30};
+        return Color32{uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t(255 - x * 2)};
+    });
+    const RgbaImage translucent = makeImage(w, h, [](int x, int y) {
+        return Color32{uint8_t(x * 2), 90, uint8_t(y * 3), uint8_t(std::min(255, 40 + x * 2))};
+    });
+    PngSpec deep{w, h, SPNG_COLOR_TYPE_TRUECOLOR, 16, {}, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (uint16_t v : {uint16_t(x * 600), uint16_t(y * 900), uint16_t(30000)})
+                deep.pixels.insert(deep.pixels.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+    PngSpec grey{w, h, SPNG_COLOR_TYPE_GRAYSCALE, 8, {}, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) grey.pixels.push_back(uint8_t(x * 2 + y));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"HEIC 4:2:0", heifEncOf(photo, false)},
+        {"HEIC 4:4:4", heifEncOf(photo, false, "-q 90 --no-alpha -p chroma=444")},
+        {"HEIC 4:2:2", heifEncOf(photo, false, "-q 90 --no-alpha -p chroma=422")},
+        {"HEIC limited range, BT.709", heifEncOf(photo, false, "-q 90 --no-alpha --full_range_flag=0 --matrix_coefficients=1")},
+        {"HEIC with alpha", heifEncOf(translucent, false, "-q 90")},
+        {"AVIF 4:2:0", heifEncOf(photo, true)},
+        {"AVIF 4:4:4, BT.2020", heifEncOf(photo, true, "-q 90 --no-alpha -p chroma=444 --matrix_coefficients=9")},
+        {"HEIC with 10-bit samples", heifEncOfPng(pngOf(deep), "out.heic", "-q 90 -b 10")},
+        {"grey HEIC", heifEncOfPng(pngOf(grey), "out.heic", "-q 90")},
+        {"grey AVIF", heifEncOfPng(pngOf(grey), "out.avif", "-q 90")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaImage expected = libheifRgbaOf(c.bytes);
+        ASSERT_EQ(expected.width, w);
+        auto got = decodeImage(c.bytes, 0);
+        ASSERT_TRUE(got) << got.reason();
+        ASSERT_EQ(got->width, w);
+        ASSERT_EQ(got->height, h);
+        int worst = 0;
+        for (size_t i = 0; i < got->pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(got->pixels[i]) - int(expected.pixels[i])));
+        EXPECT_LE(worst, 2);
+    }
+}
+
+// A grid photo is decoded a row of tiles at a time; what comes out is what the library's whole-grid
+// decode gives: tiles in their places, the last ones cropped, the grid's turn and mirror applied.
+TEST_F(ImageImport, GridHeicsGiveTheLibrarysPicture) {
+    // Every tile different (a wrong order or offset shows), edges across tile borders.
+    const RgbaImage photo = makeImage(150, 100, [](int x, int y) {
+        if ((x / 20 + y / 20) % 4 == 0) return Color32{240, 30, 40};
+        return Color32{uint8_t(x * 255 / 149), uint8_t(y * 255 / 99), uint8_t((x * y) & 255)};
+    });
+    const auto irot = box("irot", {1}), mirror = box("imir", {1});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int width, height;
+        int storedRows;  // before the turn
+    };
+    const Case cases[] = {
+        {"3x2 tiles of 64x64, the last cropped", gridHeicOf(photo, 64, 64), 150, 100, 100},
+        {"one row of tiles", gridHeicOf(makeImage(128, 40, [](int x, int) { return Color32{uint8_t(x * 2), 80, 80}; }), 64, 64), 128, 40, 40},
+        {"turned a quarter", gridHeicOf(photo, 64, 64, {irot}), 100, 150, 100},
+        {"turned and mirrored", gridHeicOf(photo, 64, 64, {irot, box("imir", {0})}), 100, 150, 100},
+        {"mirrored top to bottom", gridHeicOf(photo, 64, 64, {mirror}), 150, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaImage expected = libheifRgbaOf(c.bytes);
+        ASSERT_EQ(expected.width, c.width);
+        ASSERT_EQ(expected.height, c.height);
+        std::atomic<int64_t> steps{0};
+        auto got = decodeImage(c.bytes, 0, nullptr, &steps);
+        ASSERT_TRUE(got) << got.reason();
+        // Decoded tile by tile (a step for each tile besides each row), not by the library as a whole.
+        EXPECT_GT(steps.load(), c.storedRows);
+        ASSERT_EQ(got->width, c.width);
+        ASSERT_EQ(got->height, c.height);
+        int worst = 0;
+        for (size_t i = 0; i < got->pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(got->pixels[i]) - int(expected.pixels[i])));
+        // Where chroma changes from pixel to pixel the library's own conversion lands a few levels
+        // away from the plain one; a tile out of place or turned wrongly is off by far more.
+        EXPECT_LE(worst, 8);
     }
 }
 
