@@ -100,7 +100,7 @@ public:
 private:
     int width_, height_;
 #if defined(__EMSCRIPTEN__)
-    int request_ = 0;  // the worker's request, 0 once answered or dropped
+    mutable int request_ = 0;  // the worker's request, 0 once answered or dropped
     mutable AlphaMask mask_;
     mutable std::string error_;
     mutable std::atomic<State> state_{State::Running};
@@ -131,7 +131,7 @@ public:
 
 private:
 #if defined(__EMSCRIPTEN__)
-    int request_ = 0;
+    mutable int request_ = 0;
     mutable std::optional<PixelRect> face_;
     mutable bool done_ = false;
 #else

@@ -160,7 +160,7 @@ SubjectCutoutJob::State SubjectCutoutJob::state() const {
         error_ = why[0] ? why : "the cut-out stopped";
         state_.store(error_ == "cancelled" ? State::Cancelled : State::Failed);
     }
-    const_cast<SubjectCutoutJob*>(this)->request_ = 0;
+    request_ = 0;
     return state_.load();
 }
 
@@ -192,7 +192,7 @@ bool FaceSearchJob::done() const {
     int f[4] = {};
     char why[128] = {};
     if (gzCutoutTake(request_, nullptr, 0, f, why, sizeof why)) face_ = PixelRect{f[0], f[1], f[2], f[3]};
-    const_cast<FaceSearchJob*>(this)->request_ = 0;
+    request_ = 0;
     done_ = true;
     return true;
 }
