@@ -4,7 +4,9 @@
 // build is a new service worker, which caches the new files and drops the old ones.
 const CACHE = 'gramzel-@GRAMZEL_BUILD_ID@';
 const FILES = ['./', 'index.html', 'manifest.webmanifest', 'gramzel.js', 'gramzel.wasm', 'gramzel-later.js', 'icon-192.png',
-  'icon-512.png'];
+  'icon-512.png',
+  // The cut-out's worker program: fetched in the background as the worker installs, loaded on first use.
+  'gramzel-cutout.js', 'gramzel-cutout.wasm', 'gramzel-cutout.data'];
 
 self.addEventListener('install', e => {
   e.waitUntil(caches.open(CACHE).then(c => c.addAll(FILES)).then(() => self.skipWaiting()));

@@ -32,10 +32,15 @@ inline float latticeNoise(float x, float y, int seed) {
     return a + (b - a) * sy;
 }
 
+// What lies behind the subject: leaves, or a soft studio backdrop, a smooth glow brightest above
+// and right of the middle that darkens towards the corners, with a film grain.
+enum class Backdrop { Leaves, Soft };
+
 // `inside(x, y)` (pixels from the top-left, in a unit square scaled to the picture) says where the
-// subject is. The background is a leafy green-grey, the subject a warm knit; both vary in
-// brightness by noise at two scales and fine stripes.
-inline SubjectPicture makeSubjectPicture(int w, int h, const std::function<bool(float, float)>& inside, int seed = 1) {
+// subject is. The background is a leafy green-grey (or the soft backdrop), the subject a warm knit;
+// both vary in brightness by noise at two scales and fine stripes.
+inline SubjectPicture makeSubjectPicture(int w, int h, const std::function<bool(float, float)>& inside, int seed = 1,
+                                         Backdrop backdrop = Backdrop::Leaves) {
     SubjectPicture p{RgbaImage(w, h), std::vector<uint8_t>(static_cast<size_t>(w) * h)};
     const float s = 1024.0f / static_cast<float>(std::max(w, h));
     for (int y = 0; y < h; ++y)
@@ -50,6 +55,12 @@ inline SubjectPicture makeSubjectPicture(int w, int h, const std::function<bool(
                 const float rib = 0.5f + 0.5f * std::sin(X / 5.0f);
                 const float k = 0.55f + 0.35f * n + 0.1f * rib;
                 r = 230 * k, g = 120 * k, b = 80 * k;
+            } else if (backdrop == Backdrop::Soft) {
+                const float du = u - 0.72f, dv = v - 0.28f;
+                const float d = std::min(1.0f, std::sqrt(du * du + dv * dv) / 0.75f);
+                const float t = d * d * (3 - 2 * d);
+                const float grain = 3.0f * (latticeNoise(X, Y, seed + 5) - 0.5f);
+                r = 205 - 115 * t + grain, g = 188 - 106 * t + grain, b = 168 - 88 * t + grain;
             } else {
                 const float leaf = 0.5f + 0.5f * std::sin((X + Y) / 11.0f + 4 * n);
                 const float k = 0.45f + 0.4f * n + 0.15f * leaf;

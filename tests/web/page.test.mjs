@@ -22,6 +22,7 @@ const out = process.env.GRAMZEL_WEB_OUT || join(build, 'page-test');
 const road = join(here, 'page-road.script');
 const galleryRoad = join(here, 'page-gallery.script');
 const cameraRoad = join(here, 'page-camera.script');
+const cutoutRoad = join(here, 'page-cutout.script');
 const photo = join(build, '..', 'build-web-host', 'assets', 'samples', 'teddy.png');
 const { chromium } = createRequire(join(process.env.GRAMZEL_PLAYWRIGHT || here, 'index.js'))('playwright-core');
 
@@ -54,7 +55,8 @@ function probeRoads(dir) {
   // The log file goes on across launches: the second road's spots come after the first's.
   const gallerySpots = runNode(dir, galleryRoad, ['--photo', photo]).slice(spots.length);
   const cameraSpots = runNode(dir, cameraRoad).slice(spots.length + gallerySpots.length);
-  return { spots, gallerySpots, cameraSpots, picture: pngInfo(readFileSync(saved[0])) };
+  const cutoutSpots = runNode(dir, cutoutRoad).slice(spots.length + gallerySpots.length + cameraSpots.length);
+  return { spots, gallerySpots, cameraSpots, cutoutSpots, picture: pngInfo(readFileSync(saved[0])) };
 }
 
 let server, browser, probe, work;
@@ -380,6 +382,102 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   await p.frames(10);
   const turned = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   assert.deepEqual(turned, [H, W], 'the canvas follows a rotation');
+  await context.close();
+});
+
+// A screenshot's pixels (RGBA, rows from the top), decoded by the browser.
+function pixelsOf(p, png) {
+  return p.page.evaluate(async b64 => {
+    const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = canvas.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return { width: bitmap.width, height: bitmap.height, data: Array.from(g.getImageData(0, 0, bitmap.width, bitmap.height).data) };
+  }, png.toString('base64'));
+}
+
+// The automatic cut-out in the page: its program is no part of the page's own and starts, in a
+// worker of its own, on the first use; the eraser then opens with the backdrop gone from the
+// sample portrait, where the plain soft eraser shows it all.
+test('"Remove background" cuts the portrait out in a worker and the eraser opens with the backdrop gone', async () => {
+  const context = await browser.newContext({
+    viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, locale: 'en-US',
+  });
+  const spot = (list, name, nth = 0) => list.filter(s => s.path === name)[nth];
+  const tap = async s => { await p.touch(s.x, s.y); await p.frames(3); };
+  const reach = name => p.until(`scene ${name}`, () => p.scene() === name);
+  const p = await openPage(context);
+  await p.frames(75);
+  await tap(spot(probe.spots, 'Welcome1/Next'));
+  await tap(spot(probe.spots, 'Welcome2/Begin'));
+  await reach('MainMenu');
+  assert.equal(await p.page.evaluate(() => typeof Module.gzCutout), 'undefined', 'no cut-out worker before a photo');
+  await tap(spot(probe.spots, 'NewProject'));
+  await reach('PictureSource');
+  await tap(spot(probe.cutoutSpots, 'Samples/Container/Face'));
+  await reach('Framing');
+  await p.touch(540, 960);
+  await tap(spot(probe.cutoutSpots, 'Confirm', 0));
+  await reach('CutOut');
+  const choice = () => tap(spot(probe.cutoutSpots, 'Confirm', 1));
+
+  // The soft eraser on the cut as it is, for the picture before.
+  await choice();
+  await tap(spot(probe.spots, 'Choice/Eraser'));
+  await reach('Eraser');
+  await p.frames(10);
+  const plain = await p.page.screenshot({ clip: ERASER_PICTURE, scale: 'css' });
+  await p.back();
+  await reach('CutOut');
+  await p.frames(3);
+
+  // Back while it works cancels it: the worker stops, the choice stays.
+  const eraser = spot(probe.spots, 'Choice/Eraser'), brush = spot(probe.cutoutSpots, 'Choice/MaskBrush');
+  const removeBackground = () => p.touch(2 * eraser.x - brush.x, 2 * eraser.y - brush.y);
+  await choice();
+  await removeBackground();
+  await p.page.screenshot({ path: join(out, 'page-cutout-busy.png'), scale: 'css' });
+  await p.back();
+  await p.until('the cut-out cancelled', () => p.lines.some(l => l.includes('AutoCutout: cancelled')));
+  assert.equal(await p.page.evaluate(() => Module.gzCutout.worker), null, 'the cancelled worker was stopped');
+  await p.frames(10);
+  assert.equal(p.scene(), 'CutOut', 'back cancelled the cut-out and stayed');
+
+  const scenesBefore = p.scenes.length;
+  const started = Date.now();
+  await removeBackground();
+  await p.until('the eraser with the cut-out', () => p.scene() === 'Eraser' && p.scenes.length > scenesBefore);
+  figures.pageCutoutMs = Date.now() - started;
+  await p.frames(10);
+  const cut = await p.page.screenshot({ clip: ERASER_PICTURE, scale: 'css' });
+  writeFileSync(join(out, 'page-cutout-plain.png'), plain);
+  writeFileSync(join(out, 'page-cutout-eraser.png'), cut);
+  await p.page.screenshot({ path: join(out, 'page-cutout-screen.png'), scale: 'css' });
+  // One for the framing's face search, which the cancel stopped, and one since.
+  const workers = await p.page.evaluate(() => Module.gzCutout.started);
+  assert.equal(workers, 2, 'a new worker after the cancel, none besides');
+  assert.ok(p.lines.every(l => !/AutoCutout: (?!cancelled)/.test(l)), 'the cut-out reported no failure');
+
+  // The mean colour of a part of the picture (fractions of the shot from its top-left).
+  const mean = (shot, x0, y0, x1, y1) => {
+    const sum = [0, 0, 0];
+    let n = 0;
+    for (let y = Math.round(y0 * shot.height); y < Math.round(y1 * shot.height); ++y)
+      for (let x = Math.round(x0 * shot.width); x < Math.round(x1 * shot.width); ++x, ++n)
+        for (let c = 0; c < 3; ++c) sum[c] += shot.data[4 * (y * shot.width + x) + c];
+    return sum.map(v => Math.round(v / n));
+  };
+  const a = await pixelsOf(p, plain), b = await pixelsOf(p, cut);
+  // The picture's top-left corner is the warm grey backdrop before, and the eraser's cool grey
+  // squares after; the neck, below the first visit's tip, is skin in both.
+  const corner = [mean(a, 0.06, 0.15, 0.16, 0.26), mean(b, 0.06, 0.15, 0.16, 0.26)];
+  const neck = [mean(a, 0.45, 0.70, 0.55, 0.76), mean(b, 0.45, 0.70, 0.55, 0.76)];
+  figures.pageCutoutColours = { corner, neck };
+  writeFigures();
+  const warmth = ([r, , b]) => r - b;
+  assert.ok(warmth(corner[0]) > 10, `the backdrop shows in the plain eraser (${corner[0]})`);
+  assert.ok(warmth(corner[1]) <= 0 && corner[1][1] > 140, `the backdrop is gone after "Remove background" (${corner[1]})`);
+  assert.ok(warmth(neck[0]) > 40 && warmth(neck[1]) > 40, `the neck stays (${neck})`);
   await context.close();
 });
 

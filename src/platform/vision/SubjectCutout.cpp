@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #if GRAMZEL_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -35,28 +36,6 @@ PixelRect subjectRectangle(int width, int height, const std::optional<PixelRect>
     PixelRect r = PixelRect{cx - halfWidth, top, 2 * halfWidth, height - top}.intersected(whole);
     if (bottomUp) r.y = height - r.yMax();
     return r;
-}
-
-ImageView viewOf(const Picture& picture) {
-    if (picture.format() != PixelFormat::RGBA8 || picture.width() <= 0 || picture.height() <= 0) return {};
-    return ImageView{picture.raw().data(), picture.width(), picture.height(), picture.rowBytes(), true};
-}
-
-std::vector<uint8_t> rgbaPixels(const Picture& picture) {
-    if (picture.format() == PixelFormat::RGBA8) return picture.raw();
-    if (picture.format() != PixelFormat::RGB8) return {};
-    const std::vector<uint8_t>& src = picture.raw();
-    std::vector<uint8_t> out(src.size() / 3 * 4);
-    for (size_t i = 0, j = 0; i + 2 < src.size(); i += 3, j += 4)
-        out[j] = src[i], out[j + 1] = src[i + 1], out[j + 2] = src[i + 2], out[j + 3] = 255;
-    return out;
-}
-
-Ref<Picture> maskPicture(const AlphaMask& mask) {
-    std::vector<uint8_t> copy = mask.alpha;
-    Ref<Picture> p = Picture::adopt(mask.width, mask.height, PixelFormat::A8, std::move(copy));
-    if (p) p->apply();
-    return p;
 }
 
 #if GRAMZEL_HAVE_OPENCV
@@ -233,6 +212,91 @@ void cleanUp(cv::Mat& fg, const cv::Mat& rgb, const cv::Rect& rect, const cv::Ma
     }
 }
 
+// A soft background (a plain wall, a backdrop out of focus, a vignette) changes its colour slowly
+// across the picture, so the part of it beside the head can be unlike anything the outside of the
+// rectangle shows, and the colour models keep it as subject. It joins the known background without
+// an edge, where the subject's outline is one: what the background reaches from outside in small
+// smooth steps is background too, unless the way leads to the face or what it reaches has the
+// colours of the subject's core.
+void dropSmoothBackground(cv::Mat& fg, const cv::Mat& rgb, const cv::Mat& calm, const cv::Rect& rect, const cv::Mat& sure) {
+    constexpr int kStep = 3;     // the most a channel may change from one pixel to the next
+    constexpr int kSmooth = 24;  // the most brightness may vary in a 3x3 neighbourhood
+    cv::Mat grey, lo, hi, spread;
+    cv::cvtColor(calm, grey, cv::COLOR_RGB2GRAY);
+    cv::erode(grey, lo, cv::Mat());
+    cv::dilate(grey, hi, cv::Mat());
+    cv::subtract(hi, lo, spread);
+    const int w = fg.cols, h = fg.rows;
+    cv::Mat reached(fg.size(), CV_8U, cv::Scalar(0));
+    std::vector<cv::Point> queue;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* f = fg.ptr<uint8_t>(y);
+        for (int x = 0; x < w; ++x)
+            if (!f[x]) queue.emplace_back(x, y);
+    }
+    auto close = [](const cv::Vec3b& a, const cv::Vec3b& b) {
+        return std::abs(a[0] - b[0]) <= kStep && std::abs(a[1] - b[1]) <= kStep && std::abs(a[2] - b[2]) <= kStep;
+    };
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const cv::Point p = queue[i];
+        const cv::Vec3b& c = calm.at<cv::Vec3b>(p);
+        const cv::Point next[4] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
+        for (const cv::Point& q : next) {
+            if (q.x < 0 || q.y < 0 || q.x >= w || q.y >= h) continue;
+            if (!fg.at<uint8_t>(q) || reached.at<uint8_t>(q) || spread.at<uint8_t>(q) > kSmooth) continue;
+            if (!close(c, calm.at<cv::Vec3b>(q))) continue;
+            reached.at<uint8_t>(q) = 255;
+            queue.push_back(q);
+        }
+    }
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(reached, labels, stats, centroids, 8, CV_32S);
+    // The colours of the subject's core, deeper inside the rectangle than its sides with picture
+    // beyond them: in a close-up the "outside" holds hair or clothes, which are smooth as well and
+    // join the subject without an edge, and they look like the core where a backdrop does not.
+    const int depth = std::max(2, std::min(rect.width, rect.height) / 6);
+    const int left = rect.x > 0 ? rect.x + depth : INT_MIN, top = rect.y > 0 ? rect.y + depth : INT_MIN;
+    const int right = rect.br().x < w ? rect.br().x - depth : INT_MAX;
+    const int bottom = rect.br().y < h ? rect.br().y - depth : INT_MAX;
+    std::vector<float> core(512, 0.f), away(512, 0.f);
+    float coreCount = 0, awayCount = 0;
+    for (int y = 0; y < h; ++y) {
+        const cv::Vec3b* c = rgb.ptr<cv::Vec3b>(y);
+        const uint8_t* r = reached.ptr<uint8_t>(y);
+        for (int x = 0; x < w; ++x)
+            if (r[x]) away[static_cast<size_t>(colourBin(c[x]))] += 1, awayCount += 1;
+    }
+    for (int y = std::max(0, top); y < std::min(h, bottom); ++y) {
+        const cv::Vec3b* c = rgb.ptr<cv::Vec3b>(y);
+        const uint8_t* f = fg.ptr<uint8_t>(y);
+        const uint8_t* r = reached.ptr<uint8_t>(y);
+        for (int x = std::max(0, left); x < std::min(w, right); ++x)
+            if (f[x] && !r[x]) core[static_cast<size_t>(colourBin(c[x]))] += 1, coreCount += 1;
+    }
+    std::vector<uint8_t> keep(static_cast<size_t>(n), 0);
+    std::vector<float> like(static_cast<size_t>(n), 0.f);
+    for (int y = 0; y < h; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uint8_t* s = sure.ptr<uint8_t>(y);
+        const cv::Vec3b* c = rgb.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < w; ++x) {
+            if (l[x] <= 0) continue;
+            if (s[x]) keep[static_cast<size_t>(l[x])] = 1;
+            const size_t bin = static_cast<size_t>(colourBin(c[x]));
+            if (coreCount > 0 && core[bin] / coreCount > 0.25f * away[bin] / awayCount)
+                like[static_cast<size_t>(l[x])] += 1;
+        }
+    }
+    for (int i = 1; i < n; ++i)
+        if (like[static_cast<size_t>(i)] > 0.5f * stats.at<int>(i, cv::CC_STAT_AREA)) keep[static_cast<size_t>(i)] = 1;
+    for (int y = 0; y < h; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uint8_t* f = fg.ptr<uint8_t>(y);
+        for (int x = 0; x < w; ++x)
+            if (l[x] > 0 && !keep[static_cast<size_t>(l[x])]) f[x] = 0;
+    }
+}
+
 float luma(const uint8_t* p) { return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) * (1.f / 255.f); }
 
 // Back to full size: a guided filter computed at a middle size with the photo's brightness as the
@@ -355,8 +419,14 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
                                  static_cast<int>(face.width / s), static_cast<int>(face.height / s)};
             // Never closer to the edges than the centred box: a close-up's face box would leave no
             // background to learn from.
+            // The body under a face runs out of the bottom edge, though: a strip of it below the box
+            // would teach the background model the clothes' colours, and the shoulders would go.
             rectIn = subjectRectangle(image.width, image.height, full, image.bottomUp)
                          .intersected(subjectRectangle(image.width, image.height, std::nullopt));
+            if (full) {
+                if (image.bottomUp) rectIn->height += rectIn->y, rectIn->y = 0;
+                else rectIn->height = image.height - rectIn->y;
+            }
         }
         const PixelRect rect = rectIn->intersected({0, 0, image.width, image.height});
         if (rect.empty()) return IoError{"the rectangle lies outside the picture"};
@@ -403,6 +473,7 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
         }
         if (cancelled()) return IoError{"cancelled"};
         cv::Mat fg = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
+        dropSmoothBackground(fg, rgb, calm, r, sure);
         cleanUp(fg, rgb, r, sure);
         if (cancelled()) return IoError{"cancelled"};
         if (cv::countNonZero(fg) == 0) return IoError{"no subject found in the box"};
@@ -414,7 +485,10 @@ Result<AlphaMask> cutOutSubject(const ImageView& image, std::optional<PixelRect>
 
 #else  // no vision library in this build
 
+#if !defined(__EMSCRIPTEN__)
+// The page answers this itself: its cut-out runs in a worker program of its own.
 bool subjectCutoutAvailable() { return false; }
+#endif
 std::optional<PixelRect> findFace(const ImageView&, int) { return std::nullopt; }
 Result<AlphaMask> cutOutSubject(const ImageView&, std::optional<PixelRect>, const CutoutOptions&,
                                 const std::atomic<bool>*) {
@@ -422,72 +496,5 @@ Result<AlphaMask> cutOutSubject(const ImageView&, std::optional<PixelRect>, cons
 }
 
 #endif
-
-SubjectCutoutJob::SubjectCutoutJob(const Picture& picture, std::optional<PixelRect> rect, CutoutOptions options)
-    : width_(picture.width()), height_(picture.height()) {
-    pixels_ = rgbaPixels(picture);
-    thread_ = std::thread([this, rect, options] { run(rect, options); });
-}
-
-SubjectCutoutJob::~SubjectCutoutJob() {
-    cancel();
-    if (thread_.joinable()) thread_.join();
-}
-
-SubjectCutoutJob::State SubjectCutoutJob::state() const { return state_.load(std::memory_order_acquire); }
-
-void SubjectCutoutJob::cancel() { cancel_.store(true, std::memory_order_relaxed); }
-
-void SubjectCutoutJob::run(std::optional<PixelRect> rect, CutoutOptions options) {
-    const ImageView view{pixels_.data(), width_, height_, static_cast<size_t>(width_) * 4, true};
-    if (pixels_.empty()) {
-        error_ = "the picture is empty";
-        state_.store(State::Failed, std::memory_order_release);
-        return;
-    }
-    Result<AlphaMask> m = cutOutSubject(view, rect, options, &cancel_);
-    if (cancel_.load(std::memory_order_relaxed)) {
-        state_.store(State::Cancelled, std::memory_order_release);
-    } else if (m) {
-        mask_ = std::move(m).value();
-        state_.store(State::Done, std::memory_order_release);
-    } else {
-        error_ = m.reason();
-        state_.store(State::Failed, std::memory_order_release);
-    }
-}
-
-FaceSearchJob::FaceSearchJob(const Picture& picture) : pixels_(rgbaPixels(picture)) {
-    const int w = picture.width(), h = picture.height();
-    thread_ = std::thread([this, w, h] {
-        if (!pixels_.empty()) face_ = findFace(ImageView{pixels_.data(), w, h, static_cast<size_t>(w) * 4, true});
-        done_.store(true, std::memory_order_release);
-    });
-}
-
-FaceSearchJob::~FaceSearchJob() {
-    if (thread_.joinable()) thread_.join();
-}
-
-std::optional<PixelRect> FirstFaceSearch::poll(const Picture& picture, bool userActed) {
-    if (done_) return std::nullopt;
-    if (!started_) {
-        started_ = true;
-        if (!subjectCutoutAvailable()) {
-            done_ = true;
-            return std::nullopt;
-        }
-        search_ = std::make_unique<FaceSearchJob>(picture);
-        return std::nullopt;
-    }
-    if (userActed) touched_ = true;
-    if (!search_->done()) return std::nullopt;
-    done_ = true;
-    std::optional<PixelRect> face = search_->face();
-    search_.reset();
-    // What the user already took hold of stays where the user put it.
-    if (touched_) return std::nullopt;
-    return face;
-}
 
 }  // namespace gz

@@ -6,9 +6,11 @@
 // worker thread of its own so the main loop stays responsive, and is polled from a hook. The work
 // itself is a colour-model segmentation at a small working size seeded by the rectangle (and by a
 // face, when one is found, as sure subject), a clean-up of stray regions, and an edge-aware
-// refinement back to full size guided by the photo. Builds without the vision library (the web
-// page) keep the same surface; `subjectCutoutAvailable()` is false there and every run fails with
-// kCutoutUnavailable.
+// refinement back to full size guided by the photo. Builds without the vision library keep the same
+// surface; `subjectCutoutAvailable()` is false there and every run fails with kCutoutUnavailable.
+// The page is such a build, but its jobs hand the work to a small program of its own, which has
+// the library, in a Web Worker (loaded on first use); there the jobs work and the functions that
+// run in the caller's thread fail. The node program has neither.
 
 #include <atomic>
 #include <cstdint>
@@ -96,15 +98,22 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    int width_, height_;
+#if defined(__EMSCRIPTEN__)
+    mutable int request_ = 0;  // the worker's request, 0 once answered or dropped
+    mutable AlphaMask mask_;
+    mutable std::string error_;
+    mutable std::atomic<State> state_{State::Running};
+#else
     void run(std::optional<PixelRect> rect, CutoutOptions options);
 
-    int width_, height_;
     std::vector<uint8_t> pixels_;
     AlphaMask mask_;
     std::string error_;
     std::atomic<bool> cancel_{false};
     std::atomic<State> state_{State::Running};
     std::thread thread_;
+#endif
 };
 
 // A face search on a worker thread, for screens that place things around the face once it is known.
@@ -116,15 +125,21 @@ public:
     FaceSearchJob(const FaceSearchJob&) = delete;
     FaceSearchJob& operator=(const FaceSearchJob&) = delete;
 
-    bool done() const { return done_.load(std::memory_order_acquire); }
+    bool done() const;
     // Once done: the face (rows from the bottom, as the picture's), or none.
     const std::optional<PixelRect>& face() const { return face_; }
 
 private:
+#if defined(__EMSCRIPTEN__)
+    mutable int request_ = 0;
+    mutable std::optional<PixelRect> face_;
+    mutable bool done_ = false;
+#else
     std::vector<uint8_t> pixels_;
     std::optional<PixelRect> face_;
     std::atomic<bool> done_{false};
     std::thread thread_;
+#endif
 };
 
 // One face search for a screen's first placement around the person: it starts at the first poll and

@@ -8,6 +8,7 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sT
 
 set(GRAMZEL_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(GRAMZEL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+include(${CMAKE_SOURCE_DIR}/src/platform/vision/worker/Worker.cmake)
 
 function(gramzel_web_targets)
   # Static libraries bring their own dependencies along by hand: HEIF's decoder.
@@ -59,6 +60,9 @@ function(gramzel_web_targets)
     COMMENT "Packing what the page fetches later" VERBATIM)
   add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links ${GRAMZEL_PAGE_DIR}/gramzel-later.js)
   add_dependencies(gramzel-page gramzel-page-assets)
+  # The cut-out's program is built first: the service worker's id covers it too.
+  gramzel_cutout_worker_target()
+  add_dependencies(gramzel-page gramzel-cutout)
   add_custom_command(TARGET gramzel-page POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DLOADER=${GRAMZEL_PAGE_DIR}/gramzel.js
             -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -DINDEX_TEMPLATE=${CMAKE_SOURCE_DIR}/web/index.html

@@ -30,24 +30,60 @@ TEST(SubjectCutout, FindsTheSubjectOfGeneratedPictures) {
         int width, height;
         bool (*shape)(float, float);
         std::optional<PixelRect> rect;  // none: the default box
+        Backdrop backdrop = Backdrop::Leaves;
     };
     const Case cases[] = {
         {"portrait, the default box", 1024, 1024, portraitShape, std::nullopt},
         {"tall portrait, a box around it", 768, 1024, portraitShape, PixelRect{90, 60, 590, 964}},
         {"notched blob off centre", 1024, 768, blob, PixelRect{100, 90, 420, 590}},
         {"small picture", 240, 180, blob, PixelRect{24, 22, 100, 136}},
+        // The backdrop beside the head is brighter than anything outside the box.
+        {"portrait on a soft backdrop, the default box", 1024, 1024, portraitShape, std::nullopt, Backdrop::Soft},
+        {"portrait on a soft backdrop, a box around it", 768, 1024, portraitShape, PixelRect{90, 60, 590, 964},
+         Backdrop::Soft},
     };
     // Each on three different textures: the colour models start from random seeds, and a
     // texture that lands them badly must not lose the subject.
     for (const Case& c : cases)
         for (int seed : {1, 2, 3}) {
-            SubjectPicture p = makeSubjectPicture(c.width, c.height, c.shape, seed);
+            SubjectPicture p = makeSubjectPicture(c.width, c.height, c.shape, seed, c.backdrop);
             Result<AlphaMask> mask = cutOutSubject(viewOf(p.image), c.rect);
             ASSERT_TRUE(mask) << c.name << ", texture " << seed << ": " << mask.reason();
             ASSERT_EQ(mask->width, c.width) << c.name;
             ASSERT_EQ(mask->height, c.height) << c.name;
             EXPECT_GE(intersectionOverUnion(mask->alpha, p.truth), 0.9) << c.name << ", texture " << seed;
         }
+}
+
+// The sample portrait: a face over a sweater whose shoulders run out of the bottom and the sides,
+// on a soft backdrop that glows brightest just right of the head.
+TEST(SubjectCutout, TheSamplePortraitKeepsItsShouldersAndLosesTheBackdropBesideTheHead) {
+    if (!subjectCutoutAvailable()) GTEST_SKIP() << kCutoutUnavailable;
+    Result<RgbaImage> portrait = readImageFile(std::string(GRAMZEL_ASSET_DIR) + "/samples/face.png", 0);
+    ASSERT_TRUE(portrait) << portrait.reason();
+    Result<AlphaMask> mask = cutOutSubject(viewOf(*portrait), std::nullopt);
+    ASSERT_TRUE(mask) << mask.reason();
+    auto at = [&](int x, int y) { return mask->alpha[static_cast<size_t>(y) * mask->width + x]; };
+    struct Spot {
+        const char* what;
+        int x, y;  // from the top-left of the 1024 x 1024 portrait
+        bool subject;
+    };
+    const Spot spots[] = {
+        {"the face", 512, 560, true},
+        {"the hair", 300, 500, true},
+        {"the sweater's middle", 512, 990, true},
+        {"the left shoulder", 180, 960, true},
+        {"the right shoulder", 850, 960, true},
+        {"the glow right of the head", 840, 250, false},
+        {"the backdrop right of the hair", 860, 520, false},
+        {"the backdrop left of the head", 150, 350, false},
+        {"a top corner", 40, 40, false},
+    };
+    for (const Spot& s : spots) {
+        if (s.subject) EXPECT_GE(at(s.x, s.y), 200) << s.what;
+        else EXPECT_LE(at(s.x, s.y), 50) << s.what;
+    }
 }
 
 TEST(SubjectCutout, TheEdgeIsSoftForAFewPixelsOnly) {
