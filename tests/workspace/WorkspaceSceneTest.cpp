@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/input/BoxCollider.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
@@ -530,6 +533,66 @@ TEST_F(WorkspaceScene, ANewTextFitsSixteenCharactersOnTheScanAndStandsClearOfThe
     const Bounds secondBox = second.node()->get<BoxCollider>()->bounds();
     EXPECT_GE(secondBox.min().y, scan.min().y);
     EXPECT_LE(secondBox.max().y, scan.max().y);
+}
+
+// A new text takes a colour that reads on the scan it lands on, on every template the app ships:
+// the contrast between the text and the scan under its box is that of large print (3:1) or more.
+// A colour the user then picks is the text's for good, also after leaving and coming back.
+TEST_F(WorkspaceScene, ANewTextReadsOnEveryTemplateAndKeepsThePickedColour) {
+    enterReady();
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    auto luminance = [&](const Color& c) {
+        return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    };
+    Node* list = node("TemplateMenu/Menu/Container");
+    ASSERT_TRUE(list);
+    std::vector<std::string> templates;
+    for (const auto& child : list->children())
+        if (child->get<VelMenuItem>()) templates.push_back(child->name);
+    ASSERT_GE(templates.size(), 5u);
+    for (const std::string& id : templates) {
+        SCOPED_TRACE(id);
+        enterReady();
+        scene().find("Template")->get<TemplateChooser>()->chooseTemplate(node("TemplateMenu/Menu/Container/" + id)->get<VelMenuItem>());
+        step();
+        container().addTextItem();
+        step();
+        TextItem& t = *container().selectedItem()->node()->get<TextItem>();
+        shell->type("Hello, baby 2026");
+        step();
+        // The scan's pixels under the text's box, as the template picture holds them.
+        SpriteRenderer* scanRenderer = scene().find("Template")->get<SpriteRenderer>();
+        const Bounds scan = scanRenderer->bounds(), box = t.node()->get<BoxCollider>()->bounds();
+        const Picture& pic = *scanRenderer->sprite->picture();
+        double sum = 0;
+        int count = 0;
+        for (float fy = 0.1f; fy < 1; fy += 0.2f)
+            for (float fx = 0.05f; fx < 1; fx += 0.1f) {
+                const float u = (box.min().x + fx * box.size.x - scan.min().x) / scan.size.x;
+                const float v = (box.min().y + fy * box.size.y - scan.min().y) / scan.size.y;
+                sum += luminance(pic.getPixel(static_cast<int>(u * pic.width()), static_cast<int>(v * pic.height())));
+                ++count;
+            }
+        const float behind = static_cast<float>(sum / count), own = luminance(t.text->color);
+        const float ratio = (std::max(behind, own) + 0.05f) / (std::min(behind, own) + 0.05f);
+        EXPECT_GE(ratio, 3.0f) << "text colour " << t.text->color.r << " on a scan of luminance " << behind;
+        // The colour panel marks the colour the text really has.
+        const Color marked = swatchColour("SubMenu/Color/Container/" + t.currentColor);
+        EXPECT_NEAR(marked.r, t.text->color.r, 0.02f);
+        EXPECT_NEAR(marked.g, t.text->color.g, 0.02f);
+    }
+
+    // The template shown now is the last one; a picked colour, even an unreadable one, stays.
+    TextItem& t = *container().selectedItem()->node()->get<TextItem>();
+    const std::string picked = t.currentColor == "color1" ? "color2" : "color1";
+    pick("Color", picked);
+    const std::string name = t.name;
+    container().sendAllItemDataToManager();
+    enterReady();
+    TextItem* back = item(name)->get<TextItem>();
+    EXPECT_EQ(back->currentColor, picked);
+    const Color c = swatchColour("SubMenu/Color/Container/" + picked);
+    EXPECT_EQ(back->text->color, Color(c.r, c.g, c.b, 1));
 }
 
 // The Colour button shows the selected item's colour, not always the same orange: a text given

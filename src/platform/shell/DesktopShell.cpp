@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
+#include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Services.h"
@@ -44,25 +46,59 @@ bool waylandReachable() {
 // Left to itself SDL may try a Wayland compositor that cannot be reached (no or a stale
 // XDG_RUNTIME_DIR) before the X server that is there; an explicit choice (SDL_VIDEODRIVER, or a hint
 // set earlier) is kept.
-void chooseVideoDriver() {
+bool chooseVideoDriver() {
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (chosen && *chosen) return;
-    if (envSet("DISPLAY") && !waylandReachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (chosen && *chosen) return false;
+    if (!envSet("DISPLAY") || waylandReachable()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return true;
 }
 
-// Starts SDL's video, falling back to SDL's own choice when the driver picked above fails.
+// Drivers that start without any display: SDL falls back to them when no real one answers, and a
+// window on them is drawn nowhere. They count only when the user names them.
+bool showsNothing(const char* driver) {
+    const std::string d = driver ? driver : "";
+    return d == "offscreen" || d == "dummy";
+}
+
+// An X server starting beside the app (a session's autostart, a virtual display just launched)
+// may refuse the first connections; it is asked again for this long before the app gives up.
+constexpr auto kDisplayPatience = std::chrono::seconds(2);
+constexpr auto kDisplayRetry = std::chrono::milliseconds(100);
+
+// Starts SDL's video on a display that shows the window: X11 when only it can be reached, else
+// SDL's own choice, never silently a driver that draws nowhere.
 bool startVideo(std::string* why) {
-    chooseVideoDriver();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    std::string first = SDL_GetError();
-    const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (hinted && std::string(hinted) == "x11" && !envSet("SDL_VIDEODRIVER")) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        first += std::string("; with SDL's own choice of driver: ") + SDL_GetError();
+    const bool x11Chosen = chooseVideoDriver();
+    if (x11Chosen) {
+        const Clock::time_point giveUp = Clock::now() + kDisplayPatience;
+        while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (Clock::now() >= giveUp) {
+                const std::string xError = SDL_GetError();
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+                if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                    if (!showsNothing(SDL_GetCurrentVideoDriver())) return true;
+                    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                }
+                if (why)
+                    *why = std::string("cannot reach the X display ") + std::getenv("DISPLAY") + " (" + xError +
+                           ") and no other display answers";
+                return false;
+            }
+            std::this_thread::sleep_for(kDisplayRetry);
+        }
+        return true;
     }
-    if (why) *why = "cannot start SDL video: " + first;
-    return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    if (showsNothing(SDL_GetCurrentVideoDriver()) && !envSet("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (why) *why = "no display answers (SDL found only a driver that draws nowhere)";
+        return false;
+    }
+    return true;
 }
 
 std::optional<Key> mapKey(SDL_Keycode code) {
@@ -172,6 +208,8 @@ bool DesktopShell::open(std::string* error) {
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return fail(std::string("cannot create a renderer for the window: ") + SDL_GetError());
 
+    Log::tagged("window", std::to_string(options_.width) + "x" + std::to_string(options_.height) + " open on " +
+                              SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
     engine_.setFixedDeltaTime(0);
     syncScreenSize();
