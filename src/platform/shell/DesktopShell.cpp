@@ -47,10 +47,13 @@ bool waylandReachable() {
 // XDG_RUNTIME_DIR) before the X server that is there; an explicit choice (SDL_VIDEODRIVER, or a hint
 // set earlier) is kept.
 bool chooseVideoDriver() {
+    // Set by an earlier start of this process (the display check before the window opens).
+    static bool x11ByUs = false;
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (chosen && *chosen) return false;
+    if (chosen && *chosen && !(x11ByUs && std::string(chosen) == "x11")) return false;
     if (!envSet("DISPLAY") || waylandReachable()) return false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    x11ByUs = true;
     return true;
 }
 
@@ -72,7 +75,9 @@ bool startVideo(std::string* why) {
     const bool x11Chosen = chooseVideoDriver();
     if (x11Chosen) {
         const Clock::time_point giveUp = Clock::now() + kDisplayPatience;
+        int refusals = 0;
         while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ++refusals;
             if (Clock::now() >= giveUp) {
                 const std::string xError = SDL_GetError();
                 SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
@@ -87,6 +92,9 @@ bool startVideo(std::string* why) {
             }
             std::this_thread::sleep_for(kDisplayRetry);
         }
+        if (refusals > 0)
+            Log::tagged("window", std::string("the X display ") + std::getenv("DISPLAY") + " answered after " +
+                                      std::to_string(refusals) + " refusals");
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
