@@ -576,10 +576,12 @@ TEST_F(WorkspaceScene, ANewTextReadsOnEveryTemplateAndKeepsThePickedColour) {
         const float behind = static_cast<float>(sum / count), own = luminance(t.text->color);
         const float ratio = (std::max(behind, own) + 0.05f) / (std::min(behind, own) + 0.05f);
         EXPECT_GE(ratio, 3.0f) << "text colour " << t.text->color.r << " on a scan of luminance " << behind;
-        // The colour panel marks the colour the text really has.
+        // The colour panel marks the colour the text really has, and the Colour button shows it.
         const Color marked = swatchColour("SubMenu/Color/Container/" + t.currentColor);
         EXPECT_NEAR(marked.r, t.text->color.r, 0.02f);
         EXPECT_NEAR(marked.g, t.text->color.g, 0.02f);
+        EXPECT_EQ(node("ActionMenus/TextMenu/Container/Color")->get<SpriteRenderer>()->sprite->picture(),
+                  node("SubMenu/Color/Container/" + t.currentColor)->get<SpriteRenderer>()->sprite->picture());
     }
 
     // The template shown now is the last one; a picked colour, even an unreadable one, stays.
