@@ -4,8 +4,8 @@
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
-#include "platform/scene/Engine.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Engine.h"
 #include "toolkit/VelDragg.h"
 
 namespace gz {
@@ -84,8 +84,7 @@ float VelMenuHorizontal::fitScale(float naturalWidths, float gaps, float room, s
     const float k = (room - gaps) / naturalWidths;
     Camera* cam = Camera::main();
     if (!cam || k <= 0 || count == 0) return 1;
-    const float pointsPerUnit =
-        static_cast<float>(cam->pixelHeight()) / cam->viewHeight() / engine().pixelsPerPoint();
+    const float pointsPerUnit = static_cast<float>(cam->pixelHeight()) / cam->viewHeight() / engine().pixelsPerPoint();
     const float pitch = room / static_cast<float>(count) * pointsPerUnit;
     return pitch >= fitPitchPoints ? k : 1;
 }

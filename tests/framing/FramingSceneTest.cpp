@@ -48,7 +48,7 @@ TEST_F(FramingSceneTest, TheRatioRowShowsAllNineWhereEachKeeps44Points) {
         bool allNine;
     };
     const std::vector<Case> cases = {
-        {540, 960, 1, true},  {720, 1600, 1, true},  {1280, 800, 1, true},
+        {540, 960, 1, true},   {720, 1600, 1, true},  {1280, 800, 1, true},
         {1920, 1080, 1, true}, {2560, 1600, 2, true}, {1080, 1920, 3, false},
     };
     for (const Case& c : cases) {

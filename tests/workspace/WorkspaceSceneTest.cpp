@@ -553,7 +553,8 @@ TEST_F(WorkspaceScene, ANewTextReadsOnEveryTemplateAndKeepsThePickedColour) {
     for (const std::string& id : templates) {
         SCOPED_TRACE(id);
         enterReady();
-        scene().find("Template")->get<TemplateChooser>()->chooseTemplate(node("TemplateMenu/Menu/Container/" + id)->get<VelMenuItem>());
+        auto* chooser = scene().find("Template")->get<TemplateChooser>();
+        chooser->chooseTemplate(node("TemplateMenu/Menu/Container/" + id)->get<VelMenuItem>());
         step();
         container().addTextItem();
         step();

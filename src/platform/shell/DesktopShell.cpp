@@ -178,6 +178,8 @@ DesktopShell::DesktopShell(Engine& engine, Renderer& renderer, DesktopOptions op
     };
 }
 
+bool DesktopShell::videoHeld_ = false;
+
 DesktopShell::~DesktopShell() { close(); }
 
 bool DesktopShell::displayAvailable(std::string* why) {
@@ -186,7 +188,9 @@ bool DesktopShell::displayAvailable(std::string* why) {
         return false;
     }
     if (!startVideo(why)) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Kept for the window: closing the check's connection may be the X server's last one, and a
+    // server that resets then refuses the window's connection for a moment.
+    videoHeld_ = true;
     return true;
 }
 
@@ -205,7 +209,8 @@ bool DesktopShell::open(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     std::string why;
-    if (!startVideo(&why)) return fail(why);
+    if (!videoHeld_ && !startVideo(&why)) return fail(why);
+    videoHeld_ = false;
     videoStarted_ = true;
 
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
