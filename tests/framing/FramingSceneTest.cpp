@@ -73,7 +73,9 @@ TEST_F(FramingSceneTest, TheRatioRowShowsAllNineWhereEachKeeps44Points) {
             if (c.allNine) {
                 EXPECT_TRUE(shown);
                 const float x = shell->worldToScreen(b.center.xy()).x / c.pixelsPerPoint;
-                if (i > 0) EXPECT_GE(x - previous, 44.0f) << "points from the previous entry";
+                if (i > 0) {
+                    EXPECT_GE(x - previous, 44.0f) << "points from the previous entry";
+                }
                 previous = x;
             } else {
                 EXPECT_FLOAT_EQ(tile->transform.localScale().x, 0.9f) << "entries keep their size";
