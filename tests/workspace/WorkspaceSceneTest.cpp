@@ -550,11 +550,21 @@ TEST_F(WorkspaceScene, ANewTextReadsOnEveryTemplateAndKeepsThePickedColour) {
     for (const auto& child : list->children())
         if (child->get<VelMenuItem>()) templates.push_back(child->name);
     ASSERT_GE(templates.size(), 5u);
+    // Every shipped scan is dark; a light one (a picture of the user's own, say) takes dark text.
+    const std::string kLightScan = "a light scan";
+    templates.push_back(kLightScan);
     for (const std::string& id : templates) {
         SCOPED_TRACE(id);
         enterReady();
-        auto* chooser = scene().find("Template")->get<TemplateChooser>();
-        chooser->chooseTemplate(node("TemplateMenu/Menu/Container/" + id)->get<VelMenuItem>());
+        if (id == kLightScan) {
+            scene()
+                .find("Template")
+                ->get<SpriteRenderer>()
+                ->setSprite(Sprite::whole(solid(540, 700, {225, 222, 215, 255})));
+        } else {
+            auto* chooser = scene().find("Template")->get<TemplateChooser>();
+            chooser->chooseTemplate(node("TemplateMenu/Menu/Container/" + id)->get<VelMenuItem>());
+        }
         step();
         container().addTextItem();
         step();
@@ -585,7 +595,7 @@ TEST_F(WorkspaceScene, ANewTextReadsOnEveryTemplateAndKeepsThePickedColour) {
                   node("SubMenu/Color/Container/" + t.currentColor)->get<SpriteRenderer>()->sprite->picture());
     }
 
-    // The template shown now is the last one; a picked colour, even an unreadable one, stays.
+    // A picked colour, even an unreadable one, stays.
     TextItem& t = *container().selectedItem()->node()->get<TextItem>();
     const std::string picked = t.currentColor == "color1" ? "color2" : "color1";
     pick("Color", picked);
