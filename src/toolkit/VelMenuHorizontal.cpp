@@ -27,11 +27,21 @@ void VelMenuHorizontal::onStart() {
 
 void VelMenuHorizontal::onFrame() {
     VelMenuBase::onFrame();
-    if (paddingType != lastPaddingType || padding != lastPadding) {
+    // A window moved to another screen or resized to the same shape keeps the row's world width
+    // but not its size in points, which decides whether all entries fit.
+    const float points = fitPitchPoints > 0 ? pointsPerUnit() : 0;
+    if (paddingType != lastPaddingType || padding != lastPadding || points != lastPointsPerUnit) {
         lastPaddingType = paddingType;
         lastPadding = padding;
+        lastPointsPerUnit = points;
         updateView();
     }
+}
+
+float VelMenuHorizontal::pointsPerUnit() const {
+    Camera* cam = Camera::main();
+    if (!cam || cam->viewHeight() <= 0) return 0;
+    return static_cast<float>(cam->pixelHeight()) / cam->viewHeight() / engine().pixelsPerPoint();
 }
 
 void VelMenuHorizontal::updateView() {
@@ -82,10 +92,8 @@ void VelMenuHorizontal::updateView() {
 float VelMenuHorizontal::fitScale(float naturalWidths, float gaps, float room, size_t count) const {
     if (naturalWidths <= 0 || naturalWidths + gaps <= room) return 1;
     const float k = (room - gaps) / naturalWidths;
-    Camera* cam = Camera::main();
-    if (!cam || k <= 0 || count == 0) return 1;
-    const float pointsPerUnit = static_cast<float>(cam->pixelHeight()) / cam->viewHeight() / engine().pixelsPerPoint();
-    const float pitch = room / static_cast<float>(count) * pointsPerUnit;
+    if (k <= 0 || count == 0) return 1;
+    const float pitch = room / static_cast<float>(count) * pointsPerUnit();
     return pitch >= fitPitchPoints ? k : 1;
 }
 

@@ -28,6 +28,9 @@ private:
     // The factor the entries are shrunk by now (1: their own size), found by fitScale().
     float fitScale(float naturalWidths, float gaps, float room, size_t count) const;
     float fitScale_ = 1;
+    // How many points of the screen a world unit takes now (0 without a main camera).
+    float pointsPerUnit() const;
+    float lastPointsPerUnit = 0;
     MenuItemPaddingType lastPaddingType = MenuItemPaddingType::ItemRendererSize;
     float lastPadding = 0;
 };

@@ -90,6 +90,26 @@ TEST_F(FramingSceneTest, TheRatioRowShowsAllNineWhereEachKeeps44Points) {
             EXPECT_GT(last.max().x, row.max().x) << "the row scrolls to the last entry";
         }
     }
+
+    // The phone's screen (the last case), its row scrolled to the end, becomes a desktop window and
+    // back, without a new visit.
+    Node* last = find("Ratios/Container/9:16");
+    const Vec2 rowAt = find("Ratios")->transform.position().xy();
+    shell->dragWorld(rowAt + Vec2{1.5f, 0}, rowAt - Vec2{2.5f, 0}, 10);
+    step();
+    ASSERT_LT(find("Ratios/Container")->transform.localPosition().x, -0.1f) << "the row scrolled";
+    auto lastShown = [&] {
+        return last->get<SpriteRenderer>()->bounds().max().x <= find("Ratios")->get<BoxCollider>()->bounds().max().x;
+    };
+    engine->setPixelsPerPoint(1);
+    engine->setScreenSize(1280, 800);
+    step(2);
+    EXPECT_TRUE(lastShown()) << "in the window";
+    engine->setPixelsPerPoint(3);
+    engine->setScreenSize(1080, 1920);
+    step(2);
+    EXPECT_FALSE(lastShown()) << "back on the phone";
+    EXPECT_FLOAT_EQ(last->transform.localScale().x, 0.9f);
 }
 
 TEST_F(FramingSceneTest, OpensWithThePhotoFittedToTheViewAndBothHintsShownOnlyOnTheFirstVisit) {
