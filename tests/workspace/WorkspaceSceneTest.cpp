@@ -6,6 +6,7 @@
 #include "platform/input/BoxCollider.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
 #include "platform/services/Services.h"
 #include "store/LanguageManager.h"
@@ -18,8 +19,8 @@
 #include "workspace/StickerItem.h"
 #include "workspace/TemplateChooser.h"
 #include "workspace/TextItem.h"
+#include "workspace/UsgPhotoItem.h"
 #include "workspace/WorkspaceFixture.h"
-#include "platform/render/SpriteRenderer.h"
 
 namespace gz::test {
 namespace {
@@ -659,6 +660,69 @@ TEST_F(WorkspaceScene, AWindowResizeKeepsTheCompositionAndTheSelection) {
         EXPECT_NEAR(size.x, photoSize.x, 1e-3f);
         EXPECT_NEAR(size.y, photoSize.y, 1e-3f);
     }
+}
+
+// In a window with room for two phone columns the tools stand beside the scan, clear of it; a
+// phone keeps them below it. A resize switches between the two and back without moving anything
+// of the composition, and the next screen is a phone column again.
+TEST_F(WorkspaceScene, AWideWindowShowsTheToolsInAColumnBesideTheScan) {
+    maxViewAspect = kPhoneViewAspect;  // as the app runs
+    struct Case {
+        int width, height;
+        bool beside;
+    };
+    const std::vector<Case> cases = {{540, 960, false}, {720, 1600, false}, {1280, 800, true}, {1920, 1080, true}};
+    const char* tools[] = {"AddText", "StickerLibrary", "Save", "Share", "ActionMenus/UsgItemMenu/Container/Filter"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        screenWidth = c.width;
+        screenHeight = c.height;
+        relaunch();
+        enterReady();
+        photoNode()->get<UsgPhotoItem>()->setMouseDown();  // shows the photo's action menu
+        step();
+        auto screenBox = [&](Node* n) {
+            const Bounds b = n->getInChildren<BoxCollider>() ? n->getInChildren<BoxCollider>()->bounds()
+                                                             : n->get<SpriteRenderer>()->bounds();
+            return std::pair{shell->worldToScreen(b.min().xy()), shell->worldToScreen(b.max().xy())};
+        };
+        const auto [scanLo, scanHi] = screenBox(scene().find("Template"));
+        EXPECT_GE(scanLo.x, 0);
+        EXPECT_LE(scanHi.x, static_cast<float>(c.width));
+        for (const char* path : tools) {
+            SCOPED_TRACE(path);
+            const auto [lo, hi] = screenBox(node(path));
+            EXPECT_GE(lo.x, 0);
+            EXPECT_LE(hi.x, static_cast<float>(c.width));
+            if (c.beside) {
+                EXPECT_GT(lo.x, scanHi.x) << "right of the scan";
+                EXPECT_GT(hi.y, scanLo.y) << "beside the scan, not under it";
+            } else {
+                EXPECT_LT(hi.y, scanHi.y) << "in the lower part of the one column";
+            }
+        }
+        const Vec2 photoSize = photoNode()->get<SpriteRenderer>()->bounds().size.xy();
+        const Vec2 scanSize = scene().find("Template")->get<SpriteRenderer>()->bounds().size.xy();
+        EXPECT_LE(photoSize.x, scanSize.x) << "the photo starts fitted to the scan's column";
+    }
+
+    // 1920 x 1080 now: to a phone's shape and back.
+    Node* save = node("Save");
+    const Vec3 saveAt = save->transform.position(), photoAt = photoNode()->transform.position();
+    const int twoColumnsWide = engine->screenWidth();
+    engine->setScreenSize(540, 960);
+    step(2);
+    EXPECT_EQ(engine->screenWidth(), 540);
+    EXPECT_LT(save->transform.position().y, saveAt.y) << "down in the bottom bar";
+    engine->setScreenSize(1920, 1080);
+    step(2);
+    EXPECT_EQ(engine->screenWidth(), twoColumnsWide);
+    EXPECT_EQ(save->transform.position(), saveAt);
+    EXPECT_EQ(photoNode()->transform.position(), photoAt);
+
+    loadScene("StickerLibrary");
+    step();
+    EXPECT_EQ(engine->screenWidth(), 608) << "a phone-shaped column: 1080 x 9 / 16";
 }
 
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {
