@@ -139,13 +139,13 @@ public:
 private:
     void runFrames();
     void applyTap();
+    void updateViewWidth();
     EngineOptions options_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PointerDispatch> pointer_;
     Routines routines_;
     InputState input_;
-    void updateViewWidth();
     int viewWidth_ = 0;
     float sceneViewAspect_ = 0;
     int tapStage_ = 0;  // 1: the press is due, 2: the release
