@@ -1,6 +1,9 @@
 #include "framing/FitToView.h"
 
+#include <algorithm>
+
 #include "platform/render/Camera.h"
+#include "platform/scene/Engine.h"
 
 namespace gz {
 
@@ -9,6 +12,9 @@ bool mainViewSize(ViewSize& out) {
     if (!camera) return false;
     out.height = 2 * camera->orthographicSize;
     out.width = out.height / static_cast<float>(camera->pixelHeight()) * static_cast<float>(camera->pixelWidth());
+    // A scene that widened the view into columns (the workspace beside its tools) keeps its content
+    // in a phone-shaped one.
+    if (camera->engine().sceneViewAspect() > 0) out.width = std::min(out.width, out.height * kPhoneViewAspect);
     return true;
 }
 

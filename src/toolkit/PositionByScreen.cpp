@@ -51,9 +51,13 @@ void PositionByScreen::update() {
     auto v = visibleSize(engine());
     if (!v) return;
     const float w = v->width, h = v->height;
+    // A top-level node follows what the camera looks at; a child follows its parent.
+    const Vec2 centre = node()->parent() ? Vec2{} : Camera::main()->transform().position().xy();
     if (w == previousWidth && h == previousHeight && type == previousType && percent == previousPercent &&
-        position == previousPosition && scaller == previousScaller && percentOn == previousPercentOn)
+        position == previousPosition && scaller == previousScaller && percentOn == previousPercentOn &&
+        centre == previousCentre)
         return;
+    previousCentre = centre;
     previousWidth = w;
     previousHeight = h;
     previousType = type;
@@ -97,6 +101,7 @@ void PositionByScreen::update() {
             lp.x = right, lp.y = down;
             break;
     }
+    if (type != PositionType::Normal) lp = {lp.x + centre.x, lp.y + centre.y, lp.z};
     transform().setLocalPosition(lp);
 
     if (!scaller) return;

@@ -68,6 +68,7 @@ private:
     Vec2 previousPercent;
     Vec2 previousPosition;
     bool previousScaller = false;
+    Vec2 previousCentre;
 };
 
 }  // namespace gz

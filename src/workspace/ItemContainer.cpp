@@ -311,6 +311,7 @@ void ItemContainer::placeNewText(TextItem& item) {
                 ++count;
             }
         item.setBackdropLuminance(sum / static_cast<float>(count));
+        item.takeReadableColour();
     }
 }
 

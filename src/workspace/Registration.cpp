@@ -29,6 +29,7 @@
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceItem.h"
 #include "workspace/WorkspaceHistory.h"
+#include "workspace/WorkspaceColumns.h"
 #include "workspace/WorkspaceKeys.h"
 #include "workspace/ZOrderButtonHelper.h"
 #include "workspace/ZOrderChanger.h"
@@ -58,6 +59,7 @@ void registerComponents(TypeRegistry& r) {
     r.add<TemplateDate, Component>("TemplateDate");
     r.add<CutOutPreview, Component>("CutOutPreview");
     r.add<WorkspaceKeys, Component>("WorkspaceKeys");
+    r.add<WorkspaceColumns, Component>("WorkspaceColumns");
     r.add<WorkspaceHistory, Component>("WorkspaceHistory");
     r.add<DevCutOutSeed, Component>("DevCutOutSeed");
 

@@ -1,5 +1,6 @@
 #include "workspace/TextItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/Engine.h"
@@ -10,6 +11,7 @@
 #include "platform/render/LayoutRect.h"
 #include "platform/render/TextInput.h"
 #include "store/SharedManager.h"
+#include "toolkit/VelMenuItem.h"
 #include "toolkit/VelSlider.h"
 #include "workspace/LayersMenu.h"
 #include "workspace/ScaleAndRotate.h"
@@ -90,6 +92,44 @@ Color TextItem::placeholderColor(const Color& c) const {
 void TextItem::setBackdropLuminance(float luminance) {
     backdropLuminance = luminance;
     for (TextLabel* l : placeholderLabels()) l->setColor(placeholderColor(fontColor.a > 0 ? fontColor : text ? text->color : l->color));
+}
+
+namespace {
+
+// Light on a dark scan, dark on a light one: the swatches a new text chooses between, with the
+// colours their discs are drawn in (used when the colour panel is not there to ask).
+struct DefaultSwatch {
+    const char* id;
+    Color fallback;
+};
+constexpr DefaultSwatch kLightSwatch{"color1", {1, 1, 1, 1}};
+constexpr DefaultSwatch kDarkSwatch{"color2", {20 / 255.0f, 20 / 255.0f, 24 / 255.0f, 1}};
+
+float linear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+
+// Contrast ratio of two colours given as gamma-coded lightness (0 black .. 1 white).
+float contrast(float a, float b) {
+    const float la = linear(a) + 0.05f, lb = linear(b) + 0.05f;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+float lightness(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+}  // namespace
+
+void TextItem::takeReadableColour() {
+    if (backdropLuminance < 0) return;
+    auto colourOf = [&](const DefaultSwatch& s) {
+        Color c = s.fallback;
+        if (subMenuFontColor)
+            for (VelMenuItem* e : subMenuFontColor->getAllInChildren<VelMenuItem>(true))
+                if (e->id == s.id && swatchColor(*e, c)) break;
+        return c;
+    };
+    const Color light = colourOf(kLightSwatch), dark = colourOf(kDarkSwatch);
+    const bool useLight = contrast(lightness(light), backdropLuminance) > contrast(lightness(dark), backdropLuminance);
+    currentColor = useLight ? kLightSwatch.id : kDarkSwatch.id;
+    setColor(useLight ? light : dark);
 }
 
 void TextItem::setOpacity(float o) {

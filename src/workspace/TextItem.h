@@ -49,6 +49,9 @@ public:
     void setMouseDown() { selectItem(); }
     // How light the scan is behind the text (0 black .. 1 white): the placeholder keeps clear of it.
     void setBackdropLuminance(float luminance);
+    // A new text, not yet coloured by the user, takes the light or the dark swatch, whichever
+    // reads better on the scan behind it; a colour the user picked is never replaced.
+    void takeReadableColour();
     void unselected() { unselectItem(); }
     void setDataToManager();
 

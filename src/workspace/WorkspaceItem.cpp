@@ -99,7 +99,7 @@ void WorkspaceItem::showColourOnButton(VelMenuItem& swatch) {
     Node* container = menu ? menu->findChild("Container") : nullptr;
     Node* button = container ? container->findChild("Color") : nullptr;
     SpriteRenderer* shown = button ? button->get<SpriteRenderer>() : nullptr;
-    SpriteRenderer* given = swatch.getSpriteRenderer();
+    SpriteRenderer* given = swatch.node()->get<SpriteRenderer>();  // also on a panel never opened yet
     if (shown && given && given->sprite) shown->setSprite(given->sprite);
 }
 
@@ -142,10 +142,11 @@ void WorkspaceItem::selectItem() {
     if (VelMenuBase* colours = menuOf(subMenuFontColor.get())) {
         colours->unselectAllItems();
         colours->selectItemById(selectionColor());
-        if (auto entries = colours->getItems())
-            for (VelMenuItem* e : *entries)
-                if (e && e->id == selectionColor()) showColourOnButton(*e);
     }
+    // Its entries also before the panel was first opened (the menu lists them only from then on).
+    if (subMenuFontColor)
+        for (VelMenuItem* e : subMenuFontColor->getAllInChildren<VelMenuItem>(true))
+            if (e->id == selectionColor()) showColourOnButton(*e);
     if (subMenuFontOpacity)
         if (auto* slider = subMenuFontOpacity->get<VelSlider>()) slider->percent = selectionOpacity();
 

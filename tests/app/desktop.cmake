@@ -17,3 +17,10 @@ set_tests_properties(road-keyboard-clean PROPERTIES FIXTURES_SETUP road-keyboard
 add_test(NAME road-keyboard COMMAND gramzel --headless --size 1280x800 --data-dir ${KEYBOARD_ROAD_DATA}
   --pictures-dir ${KEYBOARD_ROAD_DATA}/pictures --lang en --script ${CMAKE_CURRENT_LIST_DIR}/keyboard-road.script)
 set_tests_properties(road-keyboard PROPERTIES FIXTURES_REQUIRED road-keyboard-clean WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The real window's start on X servers (run with Xvfb where it is installed, skipped elsewhere).
+if(NOT EMSCRIPTEN)
+  add_test(NAME road-window-start COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window-start.sh $<TARGET_FILE:gramzel>
+    ${CMAKE_BINARY_DIR}/road-window-start)
+  set_tests_properties(road-window-start PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR} SKIP_RETURN_CODE 77)
+endif()

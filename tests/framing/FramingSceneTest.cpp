@@ -1,4 +1,5 @@
 #include "FramingFixture.h"
+#include "platform/input/BoxCollider.h"
 #include "platform/io/Assets.h"
 #include "store/Manager.h"
 #include "support/Found.h"
@@ -35,6 +36,81 @@ protected:
         return shot->getPixel32(static_cast<int>(s.x), static_cast<int>(s.y));
     }
 };
+
+// The ratio row shows all nine ratios wherever each still gets 44 points of it (a desktop window of
+// any shape, a phone drawn at one pixel a point), and the last one is a tap away; where the row is
+// too short for that (a phone at three pixels a point) the entries keep their size and the row
+// scrolls.
+TEST_F(FramingSceneTest, TheRatioRowShowsAllNineWhereEachKeeps44Points) {
+    struct Case {
+        int width, height;
+        float pixelsPerPoint;
+        bool allNine;
+    };
+    const std::vector<Case> cases = {
+        {540, 960, 1, true},   {720, 1600, 1, true},  {1280, 800, 1, true},
+        {1920, 1080, 1, true}, {2560, 1600, 2, true}, {1080, 1920, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.pixelsPerPoint));
+        screenWidth = c.width;
+        screenHeight = c.height;
+        maxViewAspect = kPhoneViewAspect;
+        relaunch();
+        engine->setPixelsPerPoint(c.pixelsPerPoint);
+        open(tracerPicture(300, 200));
+        shell->tap({c.width / 2.0f, c.height - 4.0f});  // closes the hints of a first visit, on the title
+        step();
+        const Bounds row = find("Ratios")->get<BoxCollider>()->bounds();
+        float previous = 0;
+        for (size_t i = 0; i < 9; ++i) {
+            const PromisedRatio& r = kPromisedRatios[i];
+            SCOPED_TRACE(r.id);
+            Node* tile = find(std::string("Ratios/Container/") + r.id);
+            const Bounds b = tile->get<SpriteRenderer>()->bounds();
+            const bool shown = b.min().x >= row.min().x - 1e-3f && b.max().x <= row.max().x + 1e-3f;
+            if (c.allNine) {
+                EXPECT_TRUE(shown);
+                const float x = shell->worldToScreen(b.center.xy()).x / c.pixelsPerPoint;
+                if (i > 0) {
+                    EXPECT_GE(x - previous, 44.0f) << "points from the previous entry";
+                }
+                previous = x;
+            } else {
+                EXPECT_FLOAT_EQ(tile->transform.localScale().x, 0.9f) << "entries keep their size";
+            }
+        }
+        if (c.allNine) {
+            tapNode("Ratios/Container/9:16");
+            step();
+            EXPECT_EQ(frame()->getAdjustType(), AdjustType::a9t16);
+        } else {
+            const Bounds last = find("Ratios/Container/9:16")->get<SpriteRenderer>()->bounds();
+            EXPECT_GT(last.max().x, row.max().x) << "the row scrolls to the last entry";
+        }
+    }
+
+    // The phone's screen (the last case), its row scrolled to the end, becomes a desktop window and
+    // back, without a new visit.
+    Node* last = find("Ratios/Container/9:16");
+    const Vec2 rowAt = find("Ratios")->transform.position().xy();
+    shell->dragWorld(rowAt + Vec2{1.5f, 0}, rowAt - Vec2{2.5f, 0}, 10);
+    step();
+    ASSERT_LT(find("Ratios/Container")->transform.localPosition().x, -0.1f) << "the row scrolled";
+    auto lastShown = [&] {
+        return last->get<SpriteRenderer>()->bounds().max().x <= find("Ratios")->get<BoxCollider>()->bounds().max().x;
+    };
+    engine->setPixelsPerPoint(1);
+    engine->setScreenSize(1280, 800);
+    step(2);
+    EXPECT_TRUE(lastShown()) << "in the window";
+    engine->setPixelsPerPoint(3);
+    engine->setScreenSize(1080, 1920);
+    step(2);
+    EXPECT_FALSE(lastShown()) << "back on the phone";
+    EXPECT_FLOAT_EQ(last->transform.localScale().x, 0.9f);
+}
 
 TEST_F(FramingSceneTest, OpensWithThePhotoFittedToTheViewAndBothHintsShownOnlyOnTheFirstVisit) {
     open(tracerPicture(300, 200));

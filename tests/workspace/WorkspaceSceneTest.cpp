@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/input/BoxCollider.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextInput.h"
 #include "platform/services/Services.h"
 #include "store/LanguageManager.h"
@@ -15,8 +19,8 @@
 #include "workspace/StickerItem.h"
 #include "workspace/TemplateChooser.h"
 #include "workspace/TextItem.h"
+#include "workspace/UsgPhotoItem.h"
 #include "workspace/WorkspaceFixture.h"
-#include "platform/render/SpriteRenderer.h"
 
 namespace gz::test {
 namespace {
@@ -532,6 +536,79 @@ TEST_F(WorkspaceScene, ANewTextFitsSixteenCharactersOnTheScanAndStandsClearOfThe
     EXPECT_LE(secondBox.max().y, scan.max().y);
 }
 
+// A new text takes a colour that reads on the scan it lands on, on every template the app ships:
+// the contrast between the text and the scan under its box is that of large print (3:1) or more.
+// A colour the user then picks is the text's for good, also after leaving and coming back.
+TEST_F(WorkspaceScene, ANewTextReadsOnEveryTemplateAndKeepsThePickedColour) {
+    enterReady();
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    auto luminance = [&](const Color& c) {
+        return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    };
+    Node* list = node("TemplateMenu/Menu/Container");
+    ASSERT_TRUE(list);
+    std::vector<std::string> templates;
+    for (const auto& child : list->children())
+        if (child->get<VelMenuItem>()) templates.push_back(child->name);
+    ASSERT_GE(templates.size(), 5u);
+    // Every shipped scan is dark; a light one (a picture of the user's own, say) takes dark text.
+    const std::string kLightScan = "a light scan";
+    templates.push_back(kLightScan);
+    for (const std::string& id : templates) {
+        SCOPED_TRACE(id);
+        enterReady();
+        if (id == kLightScan) {
+            scene()
+                .find("Template")
+                ->get<SpriteRenderer>()
+                ->setSprite(Sprite::whole(solid(540, 700, {225, 222, 215, 255})));
+        } else {
+            auto* chooser = scene().find("Template")->get<TemplateChooser>();
+            chooser->chooseTemplate(node("TemplateMenu/Menu/Container/" + id)->get<VelMenuItem>());
+        }
+        step();
+        container().addTextItem();
+        step();
+        TextItem& t = *container().selectedItem()->node()->get<TextItem>();
+        shell->type("Hello, baby 2026");
+        step();
+        // The scan's pixels under the text's box, as the template picture holds them.
+        SpriteRenderer* scanRenderer = scene().find("Template")->get<SpriteRenderer>();
+        const Bounds scan = scanRenderer->bounds(), box = t.node()->get<BoxCollider>()->bounds();
+        const Picture& pic = *scanRenderer->sprite->picture();
+        double sum = 0;
+        int count = 0;
+        for (float fy = 0.1f; fy < 1; fy += 0.2f)
+            for (float fx = 0.05f; fx < 1; fx += 0.1f) {
+                const float u = (box.min().x + fx * box.size.x - scan.min().x) / scan.size.x;
+                const float v = (box.min().y + fy * box.size.y - scan.min().y) / scan.size.y;
+                sum += luminance(pic.getPixel(static_cast<int>(u * pic.width()), static_cast<int>(v * pic.height())));
+                ++count;
+            }
+        const float behind = static_cast<float>(sum / count), own = luminance(t.text->color);
+        const float ratio = (std::max(behind, own) + 0.05f) / (std::min(behind, own) + 0.05f);
+        EXPECT_GE(ratio, 3.0f) << "text colour " << t.text->color.r << " on a scan of luminance " << behind;
+        // The colour panel marks the colour the text really has, and the Colour button shows it.
+        const Color marked = swatchColour("SubMenu/Color/Container/" + t.currentColor);
+        EXPECT_NEAR(marked.r, t.text->color.r, 0.02f);
+        EXPECT_NEAR(marked.g, t.text->color.g, 0.02f);
+        EXPECT_EQ(node("ActionMenus/TextMenu/Container/Color")->get<SpriteRenderer>()->sprite->picture(),
+                  node("SubMenu/Color/Container/" + t.currentColor)->get<SpriteRenderer>()->sprite->picture());
+    }
+
+    // A picked colour, even an unreadable one, stays.
+    TextItem& t = *container().selectedItem()->node()->get<TextItem>();
+    const std::string picked = t.currentColor == "color1" ? "color2" : "color1";
+    pick("Color", picked);
+    const std::string name = t.name;
+    container().sendAllItemDataToManager();
+    enterReady();
+    TextItem* back = item(name)->get<TextItem>();
+    EXPECT_EQ(back->currentColor, picked);
+    const Color c = swatchColour("SubMenu/Color/Container/" + picked);
+    EXPECT_EQ(back->text->color, Color(c.r, c.g, c.b, 1));
+}
+
 // The Colour button shows the selected item's colour, not always the same orange: a text given
 // blue shows blue, a sticker given green shows green, and reselecting the text shows blue again.
 TEST_F(WorkspaceScene, TheColourButtonShowsTheSelectedItemsColour) {
@@ -583,6 +660,69 @@ TEST_F(WorkspaceScene, AWindowResizeKeepsTheCompositionAndTheSelection) {
         EXPECT_NEAR(size.x, photoSize.x, 1e-3f);
         EXPECT_NEAR(size.y, photoSize.y, 1e-3f);
     }
+}
+
+// In a window with room for two phone columns the tools stand beside the scan, clear of it; a
+// phone keeps them below it. A resize switches between the two and back without moving anything
+// of the composition, and the next screen is a phone column again.
+TEST_F(WorkspaceScene, AWideWindowShowsTheToolsInAColumnBesideTheScan) {
+    maxViewAspect = kPhoneViewAspect;  // as the app runs
+    struct Case {
+        int width, height;
+        bool beside;
+    };
+    const std::vector<Case> cases = {{540, 960, false}, {720, 1600, false}, {1280, 800, true}, {1920, 1080, true}};
+    const char* tools[] = {"AddText", "StickerLibrary", "Save", "Share", "ActionMenus/UsgItemMenu/Container/Filter"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        screenWidth = c.width;
+        screenHeight = c.height;
+        relaunch();
+        enterReady();
+        photoNode()->get<UsgPhotoItem>()->setMouseDown();  // shows the photo's action menu
+        step();
+        auto screenBox = [&](Node* n) {
+            const Bounds b = n->getInChildren<BoxCollider>() ? n->getInChildren<BoxCollider>()->bounds()
+                                                             : n->get<SpriteRenderer>()->bounds();
+            return std::pair{shell->worldToScreen(b.min().xy()), shell->worldToScreen(b.max().xy())};
+        };
+        const auto [scanLo, scanHi] = screenBox(scene().find("Template"));
+        EXPECT_GE(scanLo.x, 0);
+        EXPECT_LE(scanHi.x, static_cast<float>(c.width));
+        for (const char* path : tools) {
+            SCOPED_TRACE(path);
+            const auto [lo, hi] = screenBox(node(path));
+            EXPECT_GE(lo.x, 0);
+            EXPECT_LE(hi.x, static_cast<float>(c.width));
+            if (c.beside) {
+                EXPECT_GT(lo.x, scanHi.x) << "right of the scan";
+                EXPECT_GT(hi.y, scanLo.y) << "beside the scan, not under it";
+            } else {
+                EXPECT_LT(hi.y, scanHi.y) << "in the lower part of the one column";
+            }
+        }
+        const Vec2 photoSize = photoNode()->get<SpriteRenderer>()->bounds().size.xy();
+        const Vec2 scanSize = scene().find("Template")->get<SpriteRenderer>()->bounds().size.xy();
+        EXPECT_LE(photoSize.x, scanSize.x) << "the photo starts fitted to the scan's column";
+    }
+
+    // 1920 x 1080 now: to a phone's shape and back.
+    Node* save = node("Save");
+    const Vec3 saveAt = save->transform.position(), photoAt = photoNode()->transform.position();
+    const int twoColumnsWide = engine->screenWidth();
+    engine->setScreenSize(540, 960);
+    step(2);
+    EXPECT_EQ(engine->screenWidth(), 540);
+    EXPECT_LT(save->transform.position().y, saveAt.y) << "down in the bottom bar";
+    engine->setScreenSize(1920, 1080);
+    step(2);
+    EXPECT_EQ(engine->screenWidth(), twoColumnsWide);
+    EXPECT_EQ(save->transform.position(), saveAt);
+    EXPECT_EQ(photoNode()->transform.position(), photoAt);
+
+    loadScene("StickerLibrary");
+    step();
+    EXPECT_EQ(engine->screenWidth(), 608) << "a phone-shaped column: 1080 x 9 / 16";
 }
 
 TEST_F(WorkspaceScene, TheChosenTemplateStaysForTheProject) {

@@ -42,8 +42,19 @@ void Engine::setScreenSize(int w, int h) {
     if (std::max(1, w) == options_.screenWidth && std::max(1, h) == options_.screenHeight && viewWidth_ > 0) return;
     options_.screenWidth = std::max(1, w);
     options_.screenHeight = std::max(1, h);
+    updateViewWidth();
+}
+
+void Engine::setSceneViewAspect(float aspect) {
+    if (aspect == sceneViewAspect_) return;
+    sceneViewAspect_ = aspect;
+    updateViewWidth();
+}
+
+void Engine::updateViewWidth() {
     viewWidth_ = options_.screenWidth;
-    const float widest = options_.maxViewAspect * static_cast<float>(options_.screenHeight);
+    const float aspect = std::max(options_.maxViewAspect, sceneViewAspect_);
+    const float widest = aspect * static_cast<float>(options_.screenHeight);
     if (options_.maxViewAspect > 0 && static_cast<float>(viewWidth_) > widest)
         viewWidth_ = std::max(1, static_cast<int>(std::lround(widest)));
     redraw::mark();
@@ -119,6 +130,8 @@ void Engine::frame(const InputState& input, double wallDelta) {
 
     // By index: a job may add another, which then runs in this same pass.
     for (size_t i = 0; i < betweenFrames.size(); ++i) betweenFrames[i]();
+    // A scene's own view shape lasts until the next scene loads.
+    if (scenes_->pendingLoad()) setSceneViewAspect(0);
     scenes_->applyPending();
     runStarts();
     pointer_->dispatch(input_);

@@ -96,6 +96,10 @@ public:
     int windowWidth() const { return options_.screenWidth; }
     int viewOffsetX() const { return (options_.screenWidth - viewWidth_) / 2; }
     void setScreenSize(int w, int h);
+    // A scene laid out for a wider view than the app's column (0: the app's) widens the column to
+    // this shape where the screen has the room, until the next scene loads.
+    void setSceneViewAspect(float aspect);
+    float sceneViewAspect() const { return sceneViewAspect_; }
     // Screen pixels per point (a CSS pixel on the page, a window unit on the desktop): 3 on a phone
     // that draws 1080 pixels across 360 points. Touch targets are sized in points.
     float pixelsPerPoint() const { return pixelsPerPoint_; }
@@ -135,6 +139,7 @@ public:
 private:
     void runFrames();
     void applyTap();
+    void updateViewWidth();
     EngineOptions options_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneManager> scenes_;
@@ -142,6 +147,7 @@ private:
     Routines routines_;
     InputState input_;
     int viewWidth_ = 0;
+    float sceneViewAspect_ = 0;
     int tapStage_ = 0;  // 1: the press is due, 2: the release
     Vec2 tapAt_;
     std::optional<Rect> focusRing_;

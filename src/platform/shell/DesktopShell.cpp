@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
+#include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Services.h"
@@ -44,25 +46,67 @@ bool waylandReachable() {
 // Left to itself SDL may try a Wayland compositor that cannot be reached (no or a stale
 // XDG_RUNTIME_DIR) before the X server that is there; an explicit choice (SDL_VIDEODRIVER, or a hint
 // set earlier) is kept.
-void chooseVideoDriver() {
+bool chooseVideoDriver() {
+    // Set by an earlier start of this process (the display check before the window opens).
+    static bool x11ByUs = false;
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (chosen && *chosen) return;
-    if (envSet("DISPLAY") && !waylandReachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (chosen && *chosen && !(x11ByUs && std::string(chosen) == "x11")) return false;
+    if (!envSet("DISPLAY") || waylandReachable()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    x11ByUs = true;
+    return true;
 }
 
-// Starts SDL's video, falling back to SDL's own choice when the driver picked above fails.
+// Drivers that start without any display: SDL falls back to them when no real one answers, and a
+// window on them is drawn nowhere. They count only when the user names them.
+bool showsNothing(const char* driver) {
+    const std::string d = driver ? driver : "";
+    return d == "offscreen" || d == "dummy";
+}
+
+// An X server starting beside the app (a session's autostart, a virtual display just launched)
+// may refuse the first connections; it is asked again for this long before the app gives up.
+constexpr auto kDisplayPatience = std::chrono::seconds(2);
+constexpr auto kDisplayRetry = std::chrono::milliseconds(100);
+
+// Starts SDL's video on a display that shows the window: X11 when only it can be reached, else
+// SDL's own choice, never silently a driver that draws nowhere.
 bool startVideo(std::string* why) {
-    chooseVideoDriver();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    std::string first = SDL_GetError();
-    const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (hinted && std::string(hinted) == "x11" && !envSet("SDL_VIDEODRIVER")) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        first += std::string("; with SDL's own choice of driver: ") + SDL_GetError();
+    const bool x11Chosen = chooseVideoDriver();
+    if (x11Chosen) {
+        const Clock::time_point giveUp = Clock::now() + kDisplayPatience;
+        int refusals = 0;
+        while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ++refusals;
+            if (Clock::now() >= giveUp) {
+                const std::string xError = SDL_GetError();
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+                if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                    if (!showsNothing(SDL_GetCurrentVideoDriver())) return true;
+                    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                }
+                if (why)
+                    *why = std::string("cannot reach the X display ") + std::getenv("DISPLAY") + " (" + xError +
+                           ") and no other display answers";
+                return false;
+            }
+            std::this_thread::sleep_for(kDisplayRetry);
+        }
+        if (refusals > 0)
+            Log::tagged("window", std::string("the X display ") + std::getenv("DISPLAY") + " answered after " +
+                                      std::to_string(refusals) + " refusals");
+        return true;
     }
-    if (why) *why = "cannot start SDL video: " + first;
-    return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    if (showsNothing(SDL_GetCurrentVideoDriver()) && !envSet("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (why) *why = "no display answers (SDL found only a driver that draws nowhere)";
+        return false;
+    }
+    return true;
 }
 
 std::optional<Key> mapKey(SDL_Keycode code) {
@@ -134,6 +178,8 @@ DesktopShell::DesktopShell(Engine& engine, Renderer& renderer, DesktopOptions op
     };
 }
 
+bool DesktopShell::videoHeld_ = false;
+
 DesktopShell::~DesktopShell() { close(); }
 
 bool DesktopShell::displayAvailable(std::string* why) {
@@ -142,7 +188,9 @@ bool DesktopShell::displayAvailable(std::string* why) {
         return false;
     }
     if (!startVideo(why)) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Kept for the window: closing the check's connection may be the X server's last one, and a
+    // server that resets then refuses the window's connection for a moment.
+    videoHeld_ = true;
     return true;
 }
 
@@ -161,7 +209,8 @@ bool DesktopShell::open(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     std::string why;
-    if (!startVideo(&why)) return fail(why);
+    if (!videoHeld_ && !startVideo(&why)) return fail(why);
+    videoHeld_ = false;
     videoStarted_ = true;
 
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
@@ -172,6 +221,8 @@ bool DesktopShell::open(std::string* error) {
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return fail(std::string("cannot create a renderer for the window: ") + SDL_GetError());
 
+    Log::tagged("window", std::to_string(options_.width) + "x" + std::to_string(options_.height) + " open on " +
+                              SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
     engine_.setFixedDeltaTime(0);
     syncScreenSize();

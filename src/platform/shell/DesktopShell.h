@@ -57,7 +57,9 @@ public:
     bool step();
 
     // The host has a display (DISPLAY or WAYLAND_DISPLAY on the desktop, or a driver named in
-    // SDL_VIDEODRIVER) and SDL's video subsystem starts on it; `why` says what failed otherwise.
+    // SDL_VIDEODRIVER) and SDL's video subsystem starts on it, and stays started for the next
+    // open(); `why` says what failed otherwise. A driver that draws nowhere (offscreen, dummy) counts
+    // only when SDL_VIDEODRIVER names it; an X server still coming up is waited for briefly.
     static bool displayAvailable(std::string* why = nullptr);
     static bool hostHasDisplay();
 
@@ -109,6 +111,8 @@ private:
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool videoStarted_ = false;
+    // SDL's video started by displayAvailable(), handed to the next window opened.
+    static bool videoHeld_;
     bool closeRequested_ = false;
     int framesRun_ = 0;
     double lastFrameSeconds_ = -1;  // steady clock time of the last frame, -1 before the first
