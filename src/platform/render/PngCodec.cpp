@@ -1,7 +1,6 @@
 #include "platform/render/PngCodec.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,11 +8,15 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <thread>
+
+#include "platform/render/StreamInflater.h"
 
 namespace gz {
 namespace {
@@ -203,22 +206,154 @@ struct CompressorDeleter {
 
 }  // namespace
 
-// Hands out the filtered rows: from one buffer inflated at once, or from a zlib stream fed with the
-// IDAT chunks in turn.
+// Hands out the filtered rows: from one buffer inflated at once, or as a byte stream inflated into
+// a ring of slots, each slot starting with the 32 KiB of output before it (what its matches may
+// reach back to). With `ahead` a thread of its own fills the slots while the reader empties them.
 struct PngReader::Inflater {
     LargeBuffer whole;
     size_t size = 0, position = 0;
     bool streaming = false;
-    z_stream z{};
-    bool zReady = false, ended = false;
-    size_t nextChunk = 0;
+
+    static constexpr size_t kSlotBytes = size_t(1) << 20;
+    static constexpr size_t kSlots = 4;
+    struct Slot {
+        std::unique_ptr<uint8_t[]> bytes;  // kHistory, then up to kSlotBytes of output
+        size_t history = 0, length = 0;
+        uint8_t* data() const { return bytes.get() + StreamInflater::kHistory; }
+    };
+    std::unique_ptr<StreamInflater> z;
+    uint64_t expected = 0;
+    Slot slots[kSlots];
+    bool ahead = false;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable filledOne, freedOne;
+    // Under the lock when ahead: slots filled and slots emptied so far, and the end of filling.
+    size_t filled = 0, emptied = 0;
+    bool finished = false, stop = false, readerDone = false;
+    std::string failure;
+    // The reader's place: the slot it reads (counted from the first) and the bytes taken from it.
+    size_t reading = 0, taken = 0;
+
     ~Inflater() {
-        if (zReady) inflateEnd(&z);
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        freedOne.notify_all();
+        thread.join();
+    }
+
+    // Fills slot k after slot k - 1; false when the stream is over (ended, broken or too long), with
+    // `failure` set in the last two cases.
+    bool fill(size_t k, std::string& why) {
+        Slot& slot = slots[k % kSlots];
+        if (!slot.bytes) slot.bytes.reset(new (std::nothrow) uint8_t[StreamInflater::kHistory + kSlotBytes]);
+        if (!slot.bytes) {
+            why = "out of memory";
+            slot.length = 0;
+            return false;
+        }
+        slot.history = 0;
+        if (k > 0) {
+            const Slot& before = slots[(k - 1) % kSlots];
+            slot.history = std::min(StreamInflater::kHistory, before.history + before.length);
+            std::memcpy(slot.data() - slot.history, before.data() + before.length - slot.history, slot.history);
+        }
+        uint8_t* out = slot.data();
+        const StreamInflater::Status status = z->inflate(out, slot.data() + kSlotBytes, slot.data() - slot.history);
+        slot.length = size_t(out - slot.data());
+        if (z->produced() > expected) {
+            why = "PNG holds more image data than its size";
+            return false;
+        }
+        if (status == StreamInflater::Status::Failed) why = "PNG image data " + z->error();
+        return status == StreamInflater::Status::Paused;
+    }
+
+    void fillAhead() {
+        for (size_t k = 0;; ++k) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                freedOne.wait(hold, [&] { return stop || readerDone || k < emptied + kSlots; });
+                if (stop) return;
+            }
+            std::string why;
+            const bool more = fill(k, why);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                filled = k + 1;
+                finished = !more;
+                failure = std::move(why);
+            }
+            filledOne.notify_one();
+            if (!more) return;
+        }
+    }
+
+    // Waits for slot `reading` (or fills it); false when no more slots come.
+    bool awaitSlot() {
+        if (!ahead) {
+            if (finished) return false;
+            finished = !fill(reading, failure);
+            filled = reading + 1;
+            return true;
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        filledOne.wait(hold, [&] { return filled > reading || finished; });
+        return filled > reading;
+    }
+
+    // The next n bytes of the stream; false (with `why`) when the stream ends or breaks first.
+    bool take(uint8_t* to, size_t n, std::string& why) {
+        while (n > 0) {
+            if (reading == filled && !awaitSlot()) {
+                why = failure.empty() ? "PNG image data ends early" : failure;
+                return false;
+            }
+            const Slot& slot = slots[reading % kSlots];
+            const size_t m = std::min(n, slot.length - taken);
+            std::memcpy(to, slot.data() + taken, m);
+            to += m, n -= m, taken += m;
+            if (taken < slot.length) continue;
+            taken = 0;
+            ++reading;
+            if (ahead) {
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    emptied = reading;
+                }
+                freedOne.notify_one();
+            } else {
+                emptied = reading;
+            }
+        }
+        return true;
+    }
+
+    // After the last row: the stream must end there, its checksum intact.
+    bool end(std::string& why) {
+        if (ahead) {
+            // The slots are no longer read: the rest of the stream may run through them.
+            std::unique_lock<std::mutex> hold(lock);
+            readerDone = true;
+            freedOne.notify_one();
+            filledOne.wait(hold, [&] { return finished; });
+        } else {
+            while (!finished) {
+                finished = !fill(filled, failure);
+                ++filled;
+            }
+        }
+        if (!failure.empty()) why = failure;
+        else if (z->produced() != expected) why = "PNG holds more image data than its size";
+        return why.empty();
     }
 };
 
-PngReader::PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget)
-    : wholeInflateBudget_(wholeInflateBudget) {
+PngReader::PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget, bool inflateAhead)
+    : wholeInflateBudget_(wholeInflateBudget), inflateAhead_(inflateAhead) {
     parse(file);
 }
 
@@ -322,10 +457,23 @@ bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
         }
         in.streaming = !interlace_ && total > wholeInflateBudget_;
         if (in.streaming) {
-            if (inflateInit(&in.z) != Z_OK) return fail("out of memory");
-            in.zReady = true;
-            rows_[0].assign(rowBytes, 0);
-            rows_[1].assign(rowBytes, 0);
+            in.expected = total;
+            in.z = std::make_unique<StreamInflater>(idat_);
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+            if (inflateAhead_) {
+                try {
+                    in.thread = std::thread([&in] { in.fillAhead(); });
+                    in.ahead = true;
+                } catch (const std::system_error&) {
+                    in.ahead = false;  // no thread to be had: inflate in line
+                }
+            }
+#endif
+            try {
+                group_.assign((1 + size_t(kGroupRows)) * rowBytes, 0);
+            } catch (const std::bad_alloc&) {
+                return fail("out of memory");
+            }
         } else {
             if (total > SIZE_MAX / 2) return fail("PNG too large to decode");
             LargeBuffer joined;
@@ -356,27 +504,48 @@ bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
         }
     }
     Inflater& in = *inflater_;
-    if (!in.streaming) {
-        if (in.size - in.position < rowBytes) return fail("PNG image data ends early");
-        row = in.whole.get() + in.position;
-        in.position += rowBytes;
-        return true;
+    if (in.streaming) return nextStreamedRow(row, rowBytes);
+    if (in.size - in.position < rowBytes) return fail("PNG image data ends early");
+    row = in.whole.get() + in.position;
+    in.position += rowBytes;
+    return true;
+}
+
+// From the stream: a few rows at a time into the group, unfiltered together there after the row
+// before them; the row handed out is unfiltered already.
+bool PngReader::nextStreamedRow(uint8_t*& row, size_t rowBytes) {
+    if (groupNext_ == groupRows_) {
+        if (groupRows_ > 0) std::memcpy(group_.data(), group_.data() + size_t(groupRows_) * rowBytes, rowBytes);
+        const uint32_t n = std::min<uint32_t>(kGroupRows, height_ - nextRow_);
+        std::string why;
+        if (!inflater_->take(group_.data() + rowBytes, size_t(n) * rowBytes, why)) return fail(why);
+        if (!unfilterRun(group_.data() + rowBytes, n, nextRow_ > 0 ? group_.data() : nullptr, rowBytes)) return false;
+        groupRows_ = n;
+        groupNext_ = 0;
     }
-    current_ ^= 1;
-    row = rows_[current_].data();
-    in.z.next_out = row;
-    in.z.avail_out = uInt(rowBytes);
-    while (in.z.avail_out > 0) {
-        if (in.z.avail_in == 0) {
-            if (in.nextChunk == idat_.size()) return fail("PNG image data ends early");
-            in.z.next_in = const_cast<Bytef*>(idat_[in.nextChunk].data());
-            in.z.avail_in = uInt(idat_[in.nextChunk].size());
-            ++in.nextChunk;
+    row = group_.data() + size_t(1 + groupNext_++) * rowBytes;
+    return true;
+}
+
+// Rows one after another in memory, the one before them at `previous` (none for the first row):
+// neighbours with the same filter are unfiltered together where the vector path has them.
+bool PngReader::unfilterRun(uint8_t* first, uint32_t rows, const uint8_t* previous, size_t rowBytes) {
+#if defined(__SSE2__)
+    const size_t bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
+#endif
+    for (uint32_t i = 0; i < rows;) {
+        uint8_t* row = first + size_t(i) * rowBytes;
+#if defined(__SSE2__)
+        if (i + 1 < rows && row[0] == row[rowBytes] &&
+            unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp)) {
+            previous = row + rowBytes;
+            i += 2;
+            continue;
         }
-        const int rc = inflate(&in.z, Z_NO_FLUSH);
-        in.ended = rc == Z_STREAM_END;
-        if (in.ended && in.z.avail_out > 0) return fail("PNG image data ends early");
-        if (rc != Z_OK && rc != Z_STREAM_END) return fail("PNG image data is damaged");
+#endif
+        if (!unfilter(row, previous, rowBytes)) return false;
+        previous = row;
+        ++i;
     }
     return true;
 }
@@ -518,17 +687,21 @@ bool PngReader::readRow(uint8_t* out, PixelFormat format) {
     const size_t rowBytes = 1 + (uint64_t(width_) * channels_ * depth_ + 7) / 8;
     uint8_t* row = nullptr;
     if (!nextFilteredRow(row, rowBytes)) return false;
-    // Whole buffer: the previous row lies just before; streaming: in the other row buffer.
-    const uint8_t* previous = nullptr;
-    if (nextRow_ > 0) previous = inflater_->streaming ? rows_[current_ ^ 1].data() : row - rowBytes;
+    if (inflater_->streaming) {
+        convert(row + 1, width_, out, format);
+        ++nextRow_;
+        if (nextRow_ == height_) return finishStream();
+        return true;
+    }
+    // The whole buffer: the previous row lies just before.
+    const uint8_t* previous = nextRow_ > 0 ? row - rowBytes : nullptr;
     if (nextUnfiltered_) {
         nextUnfiltered_ = false;
     } else {
 #if defined(__SSE2__)
         // With the whole image data at hand the next row is unfiltered together with this one.
         const size_t bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
-        if (!inflater_->streaming && nextRow_ + 1 < height_ && inflater_->size - inflater_->position >= rowBytes &&
-            row[0] == row[rowBytes] &&
+        if (nextRow_ + 1 < height_ && inflater_->size - inflater_->position >= rowBytes && row[0] == row[rowBytes] &&
             unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp))
             nextUnfiltered_ = true;
         else
@@ -538,29 +711,14 @@ bool PngReader::readRow(uint8_t* out, PixelFormat format) {
     }
     convert(row + 1, width_, out, format);
     ++nextRow_;
-    if (nextRow_ == height_ && inflater_->streaming) return finishStream();
     return true;
 }
 
 // After the last row the stream must end, its checksum intact, with no data left over, as the
 // whole-buffer inflate demands.
 bool PngReader::finishStream() {
-    Inflater& in = *inflater_;
-    uint8_t extra = 0;
-    while (!in.ended) {
-        if (in.z.avail_in == 0) {
-            if (in.nextChunk == idat_.size()) return fail("PNG image data ends early");
-            in.z.next_in = const_cast<Bytef*>(idat_[in.nextChunk].data());
-            in.z.avail_in = uInt(idat_[in.nextChunk].size());
-            ++in.nextChunk;
-        }
-        in.z.next_out = &extra;
-        in.z.avail_out = 1;
-        const int rc = inflate(&in.z, Z_NO_FLUSH);
-        if (in.z.avail_out == 0) return fail("PNG holds more image data than its size");
-        in.ended = rc == Z_STREAM_END;
-        if (rc != Z_OK && rc != Z_STREAM_END) return fail("PNG image data is damaged");
-    }
+    std::string why;
+    if (!inflater_->end(why)) return fail(why);
     return true;
 }
 
