@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,33 @@ void unfilterPixelPair(uint8_t* first, uint8_t* second, const uint8_t* up, size_
     }
 }
 
+// Four rows of the same filter at once, the pair above stretched over two registers: the first
+// holds rows 0 and 1 at pixels k and k - 1, the second rows 2 and 3 at pixels k - 2 and k - 3, each
+// lower half finding its neighbours above in the upper half of the register before it. Two
+// independent chains of dependent pixels per step, so the processor overlaps them.
+template <size_t Bpp, int Filter>
+void unfilterPixelQuad(uint8_t* const rows[4], const uint8_t* up, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff), zero = _mm_setzero_si128();
+    __m128i first = zero, second = zero, firstAbove = zero, secondAbove = zero;
+    const size_t pixels = n / Bpp;
+    auto load = [n](const uint8_t* row, size_t pixel, size_t k) {
+        return pixel <= k && k - pixel < n / Bpp ? loadPixel<Bpp>(row, (k - pixel) * Bpp, n) : _mm_setzero_si128();
+    };
+    for (size_t k = 0; k < pixels + 3; ++k) {
+        const __m128i firstCorner = firstAbove, secondCorner = secondAbove;
+        firstAbove = _mm_unpacklo_epi64(k < pixels ? loadPixel<Bpp>(up, k * Bpp, n) : zero, first);
+        secondAbove = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(first), _mm_castsi128_pd(second), 1));
+        const __m128i firstRaw = _mm_unpacklo_epi64(load(rows[0], 0, k), load(rows[1], 1, k));
+        const __m128i secondRaw = _mm_unpacklo_epi64(load(rows[2], 2, k), load(rows[3], 3, k));
+        first = _mm_and_si128(_mm_add_epi16(firstRaw, predict<Filter>(first, firstAbove, firstCorner)), low);
+        second = _mm_and_si128(_mm_add_epi16(secondRaw, predict<Filter>(second, secondAbove, secondCorner)), low);
+        if (k < pixels) storePixel<Bpp>(rows[0] + k * Bpp, first);
+        if (k >= 1 && k - 1 < pixels) storePixel<Bpp>(rows[1] + (k - 1) * Bpp, _mm_unpackhi_epi64(first, first));
+        if (k >= 2 && k - 2 < pixels) storePixel<Bpp>(rows[2] + (k - 2) * Bpp, second);
+        if (k >= 3) storePixel<Bpp>(rows[3] + (k - 3) * Bpp, _mm_unpackhi_epi64(second, second));
+    }
+}
+
 // False where the scalar loop stays: other pixel sizes, and the first row (nothing above).
 bool unfilterPixels(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t n, size_t bpp) {
     if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
@@ -150,6 +178,20 @@ bool unfilterPixels(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t n, s
         case 3 * 8 + 4: unfilterPixels<4, 3>(cur, up, n); return true;
         case 4 * 8 + 3: unfilterPixels<3, 4>(cur, up, n); return true;
         case 4 * 8 + 4: unfilterPixels<4, 4>(cur, up, n); return true;
+        default: return false;
+    }
+}
+
+// Four rows at once when they share the filter (Sub, Average or Paeth); false otherwise.
+bool unfilterPixelQuad(uint8_t filter, uint8_t* const rows[4], const uint8_t* up, size_t n, size_t bpp) {
+    if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
+    switch (filter * 8 + bpp) {
+        case 1 * 8 + 3: unfilterPixelQuad<3, 1>(rows, up, n); return true;
+        case 1 * 8 + 4: unfilterPixelQuad<4, 1>(rows, up, n); return true;
+        case 3 * 8 + 3: unfilterPixelQuad<3, 3>(rows, up, n); return true;
+        case 3 * 8 + 4: unfilterPixelQuad<4, 3>(rows, up, n); return true;
+        case 4 * 8 + 3: unfilterPixelQuad<3, 4>(rows, up, n); return true;
+        case 4 * 8 + 4: unfilterPixelQuad<4, 4>(rows, up, n); return true;
         default: return false;
     }
 }
@@ -536,6 +578,13 @@ bool PngReader::unfilterRun(uint8_t* first, uint32_t rows, const uint8_t* previo
     for (uint32_t i = 0; i < rows;) {
         uint8_t* row = first + size_t(i) * rowBytes;
 #if defined(__SSE2__)
+        uint8_t* const four[4] = {row + 1, row + rowBytes + 1, row + 2 * rowBytes + 1, row + 3 * rowBytes + 1};
+        if (i + 3 < rows && row[0] == row[rowBytes] && row[0] == row[2 * rowBytes] && row[0] == row[3 * rowBytes] &&
+            unfilterPixelQuad(row[0], four, previous ? previous + 1 : nullptr, rowBytes - 1, bpp)) {
+            previous = row + 3 * rowBytes;
+            i += 4;
+            continue;
+        }
         if (i + 1 < rows && row[0] == row[rowBytes] &&
             unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp)) {
             previous = row + rowBytes;
@@ -590,6 +639,19 @@ void PngReader::convert(const uint8_t* s, uint32_t count, uint8_t* out, PixelFor
         const int inBpp = channels_;
         if (int(outBpp) == inBpp) {
             std::memcpy(out, s, size_t(count) * inBpp);
+            return;
+        }
+        if (inBpp == 3 && format == PixelFormat::RGBA8 && count > 0) {
+            // A little-endian word at a time (its fourth byte the next pixel's, replaced by opaque
+            // alpha); the last pixel by bytes, as nothing may follow it.
+            static_assert(std::endian::native == std::endian::little);
+            for (uint32_t i = 0; i + 1 < count; ++i, s += 3, out += 4) {
+                uint32_t v;
+                std::memcpy(&v, s, 4);
+                v = (v & 0x00ffffffu) | 0xff000000u;
+                std::memcpy(out, &v, 4);
+            }
+            out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = 255;
             return;
         }
         for (uint32_t i = 0; i < count; ++i, s += inBpp, out += outBpp) {

@@ -3,10 +3,14 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gz {
 namespace {
+
+// The bit reader loads the stream's bytes as little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 // Compressed bytes copied out of the pieces at a time, and the zeros after the last of them.
 constexpr size_t kStageBytes = size_t(64) << 10;

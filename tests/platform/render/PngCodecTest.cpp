@@ -166,10 +166,10 @@ TEST_F(PngCodec, InflatingInPiecesGivesTheSameRows) {
 TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
     // Each filter also on the first row (nothing above) and on rows narrower than one pixel's bytes
     // would suggest, for three and four bytes a pixel; the filter changing every row and in runs of
-    // three rows (the reader unfilters neighbouring rows of one filter together).
+    // three and six rows (the reader unfilters neighbouring rows of one filter together, two or four).
     uint32_t seed = 7;
     for (const auto& [colorType, channels] : {std::pair<uint8_t, uint32_t>{6, 4}, {2, 3}}) {
-        for (int run = 1; run <= 3; run += 2)
+        for (const int run : {1, 3, 6})
         for (uint8_t first = 0; first < 5; ++first) {
             for (const uint32_t width : {1u, 2u, 37u}) {
                 const uint32_t height = 13, rowBytes = width * channels + 1;
