@@ -256,8 +256,10 @@ struct PngReader::Inflater {
     size_t size = 0, position = 0;
     bool streaming = false;
 
-    static constexpr size_t kSlotBytes = size_t(1) << 20;
-    static constexpr size_t kSlots = 4;
+    // Small enough that the reader starts soon and finishes soon after the inflate, and that the
+    // slots stay in the processor's caches between the two threads.
+    static constexpr size_t kSlotBytes = size_t(256) << 10;
+    static constexpr size_t kSlots = 8;
     struct Slot {
         std::unique_ptr<uint8_t[]> bytes;  // kHistory, then up to kSlotBytes of output
         size_t history = 0, length = 0;

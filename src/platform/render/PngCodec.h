@@ -4,7 +4,7 @@
 // PngReader checks the file's structure (signature, chunk CRCs, header fields, palette) before any
 // pixel is decoded, then hands out rows from the top, converted to one of the picture formats. Where
 // the image data of the whole file fits a small budget it is inflated in one call (libdeflate);
-// larger images are inflated a megabyte at a time into a few buffers, on a thread of its own while
+// larger images are inflated in pieces of 256 KiB into a few buffers, on a thread of its own while
 // the caller unfilters, converts and consumes the rows before, so a reader that consumes rows as they
 // come, such as the import's downscale, never holds the full image. Interlaced files are decoded
 // whole.

@@ -61,14 +61,15 @@ bool buildTable(uint32_t* table, unsigned root, const uint8_t* lengths, unsigned
     unsigned longest = 0;
     for (unsigned len = 1; len < 16; ++len)
         if (perLength[len]) longest = len;
-    std::fill(table, table + (size_t(1) << root), 0u);
-    if (longest == 0) return true;
     int left = 1;
     for (unsigned len = 1; len < 16; ++len) {
         left = (left << 1) - int(perLength[len]);
         if (left < 0) return false;
     }
-    if (left > 0 && longest != 1) return false;
+    if (left > 0 && longest > 1) return false;
+    // Entries no code reaches (of an incomplete or empty code) fail their lookups.
+    std::fill(table, table + (size_t(1) << root), 0u);
+    if (longest == 0) return true;
     unsigned next[16] = {};
     for (unsigned len = 1, code = 0; len < 16; ++len) next[len] = code = (code + perLength[len - 1]) << 1;
     const unsigned subBits = longest > root ? longest - root : 0;
@@ -325,9 +326,13 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
         } else if (block_ == Block::Huffman) {
             const uint32_t* const litlen = tables_->litlen;
             const uint32_t* const dist = tables_->dist;
+            // All state in locals: bytes written through `out` might alias any member or the
+            // caller's pointer, which would keep the compiler reloading them after every store.
             uint64_t bb = bitbuf_;
             unsigned bl = bitsleft_;
             const uint8_t* in = in_;
+            const uint8_t* inFastEnd = inFastEnd_;
+            uint8_t* o = out;
             bool blockEnded = false, damaged = false, endedEarly = false;
             auto lookup = [&bb, &bl](const uint32_t* table, unsigned root) {
                 uint32_t e = table[bb & ((1u << root) - 1)];
@@ -348,26 +353,27 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
                 return v;
             };
             for (;;) {
-                if (out > fastEnd) break;
-                if (in > inFastEnd_) {
+                if (o > fastEnd) break;
+                if (in > inFastEnd) {
                     in_ = in;
                     if (!restage()) {
                         endedEarly = true;
                         break;
                     }
                     in = in_;
+                    inFastEnd = inFastEnd_;
                 }
                 GZ_REFILL(bb, bl, in);
                 // Up to three literals from one refill (15 bits each at most).
                 uint32_t e = lookup(litlen, kLitlenRoot);
                 if (kindOf(e) == kLiteral) {
-                    *out++ = uint8_t(e >> 16);
+                    *o++ = uint8_t(e >> 16);
                     e = lookup(litlen, kLitlenRoot);
                     if (kindOf(e) == kLiteral) {
-                        *out++ = uint8_t(e >> 16);
+                        *o++ = uint8_t(e >> 16);
                         e = lookup(litlen, kLitlenRoot);
                         if (kindOf(e) == kLiteral) {
-                            *out++ = uint8_t(e >> 16);
+                            *o++ = uint8_t(e >> 16);
                             continue;
                         }
                     }
@@ -386,13 +392,13 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
                     break;
                 }
                 const uint32_t distance = extra(d);
-                if (distance > size_t(out - history)) {
+                if (distance > size_t(o - history)) {
                     damaged = true;
                     break;
                 }
-                uint8_t* dst = out;
-                const uint8_t* src = out - distance;
-                uint8_t* const stop = out + length;
+                uint8_t* dst = o;
+                const uint8_t* src = o - distance;
+                uint8_t* const stop = o + length;
                 if (distance >= 8) {
                     // Whole words, each read from bytes already written; up to 7 bytes past the end.
                     do {
@@ -404,9 +410,9 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
                 } else {
                     while (dst < stop) *dst++ = *src++;
                 }
-                out = stop;
+                o = stop;
             }
-            bitbuf_ = bb, bitsleft_ = bl, in_ = in;
+            bitbuf_ = bb, bitsleft_ = bl, in_ = in, out = o;
             if (damaged || endedEarly) {
                 status = fail(damaged ? "is damaged" : "ends early");
                 break;
