@@ -20,7 +20,8 @@ constexpr unsigned kLitlenRoot = 11, kDistRoot = 8, kCodeLengthRoot = 7;
 
 // A table entry: the bits its code takes (0-3), the extra bits after it (4-7), what it is (8-11)
 // and its value (16-31). A subtable pointer takes the root's bits, gives its own width as extra
-// bits and its start as value.
+// bits and its start as value. Literals of the literal/length code give their count of bytes (one,
+// or two where two short codes follow each other within the root's bits) in place of extra bits.
 enum Kind : uint32_t { kInvalid = 0, kLiteral = 1, kLength = 2, kEnd = 3, kSubtable = 4 };
 constexpr uint32_t entry(Kind kind, uint32_t extra, uint32_t value) { return value << 16 | kind << 8 | extra << 4; }
 inline Kind kindOf(uint32_t e) { return Kind((e >> 8) & 15); }
@@ -37,7 +38,7 @@ struct SymbolEntries {
     uint32_t litlen[288], dist[32], codeLength[19];
     SymbolEntries() {
         for (uint32_t s = 0; s < 288; ++s)
-            litlen[s] = s < 256    ? entry(kLiteral, 0, s)
+            litlen[s] = s < 256    ? entry(kLiteral, 1, s)
                         : s == 256 ? entry(kEnd, 0, 0)
                         : s < 286  ? entry(kLength, kLengthExtra[s - 257], kLengthBase[s - 257])
                                    : entry(kInvalid, 0, 0);
@@ -96,9 +97,23 @@ bool buildTable(uint32_t* table, unsigned root, const uint8_t* lengths, unsigned
     return true;
 }
 
+// The root of a literal/length table with every pair of literals whose codes fit the root's bits
+// together in one entry: photos' image data is mostly literals, and this halves their lookups.
+void pairLiterals(const uint32_t* table, uint32_t* paired) {
+    for (uint32_t i = 0; i < (1u << kLitlenRoot); ++i) {
+        const uint32_t first = table[i];
+        paired[i] = first;
+        if (kindOf(first) != kLiteral) continue;
+        const uint32_t firstBits = first & 15, second = table[i >> firstBits];
+        if (kindOf(second) != kLiteral || firstBits + (second & 15) > kLitlenRoot) continue;
+        paired[i] = entry(kLiteral, 2, (first >> 16) | (second >> 16) << 8) | (firstBits + (second & 15));
+    }
+}
+
 }  // namespace
 
 struct StreamInflater::Tables {
+    uint32_t litlenPaired[1 << kLitlenRoot];
     uint32_t litlen[(1 << kLitlenRoot) + 288 * (1 << (15 - kLitlenRoot))];
     uint32_t dist[(1 << kDistRoot) + 32 * (1 << (15 - kDistRoot))];
     uint32_t codeLength[1 << kCodeLengthRoot];
@@ -205,6 +220,7 @@ bool StreamInflater::readBlockHeader() {
         if (!buildTable(tables_->litlen, kLitlenRoot, lengths, 288, e.litlen) ||
             !buildTable(tables_->dist, kDistRoot, lengths + 288, 32, e.dist))
             return refuse("is damaged");
+        pairLiterals(tables_->litlen, tables_->litlenPaired);
         block_ = Block::Huffman;
         return true;
     }
@@ -261,6 +277,7 @@ bool StreamInflater::readDynamicTables() {
     if (!buildTable(tables_->litlen, kLitlenRoot, lengths, literals, e.litlen) ||
         !buildTable(tables_->dist, kDistRoot, lengths + literals, distances, e.dist))
         return refuse("is damaged");
+    pairLiterals(tables_->litlen, tables_->litlenPaired);
     return true;
 }
 
@@ -325,6 +342,7 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
             block_ = finalBlock_ ? Block::Done : Block::Header;
         } else if (block_ == Block::Huffman) {
             const uint32_t* const litlen = tables_->litlen;
+            const uint32_t* const paired = tables_->litlenPaired;
             const uint32_t* const dist = tables_->dist;
             // All state in locals: bytes written through `out` might alias any member or the
             // caller's pointer, which would keep the compiler reloading them after every store.
@@ -334,8 +352,9 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
             const uint8_t* inFastEnd = inFastEnd_;
             uint8_t* o = out;
             bool blockEnded = false, damaged = false, endedEarly = false;
-            auto lookup = [&bb, &bl](const uint32_t* table, unsigned root) {
-                uint32_t e = table[bb & ((1u << root) - 1)];
+            // The root from `first`, subtables from `table`.
+            auto lookup = [&bb, &bl](const uint32_t* first, const uint32_t* table, unsigned root) {
+                uint32_t e = first[bb & ((1u << root) - 1)];
                 if (kindOf(e) == kSubtable) {
                     bb >>= root;
                     bl -= root;
@@ -364,16 +383,22 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
                     inFastEnd = inFastEnd_;
                 }
                 GZ_REFILL(bb, bl, in);
-                // Up to three literals from one refill (15 bits each at most).
-                uint32_t e = lookup(litlen, kLitlenRoot);
+                // Up to three lookups of literals from one refill (15 bits each at most), each
+                // writing two bytes and keeping one or both.
+                auto put = [&o](uint32_t e) {
+                    const uint16_t bytes = uint16_t(e >> 16);
+                    std::memcpy(o, &bytes, 2);
+                    o += (e >> 4) & 15;
+                };
+                uint32_t e = lookup(paired, litlen, kLitlenRoot);
                 if (kindOf(e) == kLiteral) {
-                    *o++ = uint8_t(e >> 16);
-                    e = lookup(litlen, kLitlenRoot);
+                    put(e);
+                    e = lookup(paired, litlen, kLitlenRoot);
                     if (kindOf(e) == kLiteral) {
-                        *o++ = uint8_t(e >> 16);
-                        e = lookup(litlen, kLitlenRoot);
+                        put(e);
+                        e = lookup(paired, litlen, kLitlenRoot);
                         if (kindOf(e) == kLiteral) {
-                            *o++ = uint8_t(e >> 16);
+                            put(e);
                             continue;
                         }
                     }
@@ -386,7 +411,7 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
                 }
                 // Length extra bits, distance code and its extra bits: 48 bits at most.
                 const uint32_t length = extra(e);
-                const uint32_t d = lookup(dist, kDistRoot);
+                const uint32_t d = lookup(dist, dist, kDistRoot);
                 if (kindOf(d) != kLength) {
                     damaged = true;
                     break;
@@ -399,8 +424,15 @@ StreamInflater::Status StreamInflater::inflate(uint8_t*& out, uint8_t* end, cons
                 uint8_t* dst = o;
                 const uint8_t* src = o - distance;
                 uint8_t* const stop = o + length;
-                if (distance >= 8) {
-                    // Whole words, each read from bytes already written; up to 7 bytes past the end.
+                if (distance >= 16) {
+                    // Sixteen bytes at a time, each read from bytes already written; up to 15 bytes
+                    // past the end. Most matches in photos take one step.
+                    do {
+                        std::memcpy(dst, src, 16);
+                        dst += 16, src += 16;
+                    } while (dst < stop);
+                } else if (distance >= 8) {
+                    // Whole words, likewise; up to 7 bytes past the end.
                     do {
                         std::memcpy(dst, src, 8);
                         dst += 8, src += 8;
