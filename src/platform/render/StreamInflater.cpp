@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -51,6 +52,14 @@ const SymbolEntries& symbolEntries() {
     return entries;
 }
 
+// Each byte with its bits in the opposite order: codes are packed from their first bit down.
+constexpr auto kReversedBytes = [] {
+    std::array<uint8_t, 256> r{};
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned b = 0; b < 8; ++b) r[i] |= uint8_t(((i >> b) & 1) << (7 - b));
+    return r;
+}();
+
 // The lookup table of a canonical code with `count` symbols of the given code lengths: indexed by
 // the next `root` bits, longer codes through subtables as wide as the longest code needs. False on
 // a set of lengths no code has (over-subscribed, or incomplete beyond the one-code case the format
@@ -79,8 +88,7 @@ bool buildTable(uint32_t* table, unsigned root, const uint8_t* lengths, unsigned
         const unsigned len = lengths[sym];
         if (!len) continue;
         const unsigned code = next[len]++;
-        unsigned reversed = 0;
-        for (unsigned b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+        const unsigned reversed = (unsigned(kReversedBytes[code & 0xff]) << 8 | kReversedBytes[code >> 8]) >> (16 - len);
         if (len <= root) {
             for (unsigned j = reversed; j < (1u << root); j += 1u << len) table[j] = entries[sym] | len;
             continue;
