@@ -35,6 +35,7 @@ public:
     // once the stream and its checksum were read; Failed with error() after broken data.
     Status inflate(uint8_t*& out, uint8_t* end, const uint8_t* history);
 
+    // "ends early" (the stream stops, or is read past its last byte) or "is damaged".
     const std::string& error() const { return error_; }
     // Every byte written so far.
     uint64_t produced() const { return produced_; }
