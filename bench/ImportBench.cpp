@@ -3,6 +3,7 @@
 // the start scene's pictures.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <spng.h>
 #include <turbojpeg.h>
 
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "platform/render/Picture.h"
 #include "platform/render/PictureFiles.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/StreamInflater.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/ImageImport.h"
@@ -98,6 +102,59 @@ std::vector<uint8_t> photoPngPaeth() {
     spng_ctx_free(ctx);
     return out;
 }
+
+// The compressed image data of a PNG file: its IDAT chunks in turn.
+std::vector<std::span<const uint8_t>> imageDataOf(const std::vector<uint8_t>& png) {
+    std::vector<std::span<const uint8_t>> pieces;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) pieces.emplace_back(png.data() + at + 8, length);
+        at += 12 + size_t(length);
+    }
+    return pieces;
+}
+
+// The inflate alone of the Paeth photo's image data, a megabyte at a time as the reader does, and
+// in one call by libdeflate into a buffer of the whole size: where the import's time goes.
+void BM_InflatePngPaeth4000x3000(benchmark::State& state) {
+    static const std::vector<uint8_t> png = photoPngPaeth();
+    const auto pieces = imageDataOf(png);
+    std::vector<uint8_t> window(gz::StreamInflater::kHistory + (size_t(1) << 20));
+    for (auto _ : state) {
+        gz::StreamInflater z(pieces);
+        gz::StreamInflater::Status status = gz::StreamInflater::Status::Paused;
+        uint8_t* const start = window.data() + gz::StreamInflater::kHistory;
+        uint8_t* out = start;
+        while (status == gz::StreamInflater::Status::Paused) {
+            std::memmove(window.data(), out - gz::StreamInflater::kHistory, gz::StreamInflater::kHistory);
+            out = start;
+            status = z.inflate(out, window.data() + window.size(), z.produced() ? window.data() : start);
+        }
+        if (status != gz::StreamInflater::Status::Ended || z.produced() != uint64_t(kHeight) * (kWidth * 3 + 1)) {
+            state.SkipWithError(z.error().c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_InflatePngPaeth4000x3000)->Unit(benchmark::kMillisecond);
+
+void BM_InflatePngPaethOneCall4000x3000(benchmark::State& state) {
+    static const std::vector<uint8_t> png = photoPngPaeth();
+    std::vector<uint8_t> stream;
+    for (auto piece : imageDataOf(png)) stream.insert(stream.end(), piece.begin(), piece.end());
+    std::vector<uint8_t> out(size_t(kHeight) * (kWidth * 3 + 1));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> fresh(new uint8_t[out.size()]);  // fresh pages, as the reader had them
+        if (libdeflate_zlib_decompress(d, stream.data(), stream.size(), fresh.get(), out.size(), nullptr) !=
+            LIBDEFLATE_SUCCESS) {
+            state.SkipWithError("libdeflate failed");
+            break;
+        }
+    }
+    libdeflate_free_decompressor(d);
+}
+BENCHMARK(BM_InflatePngPaethOneCall4000x3000)->Unit(benchmark::kMillisecond);
 
 // A photo of 1000 x 1000, the size where the import's fixed costs show beside the decode.
 std::vector<uint8_t> smallPhotoJpeg() {

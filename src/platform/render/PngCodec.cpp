@@ -1,7 +1,6 @@
 #include "platform/render/PngCodec.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,11 +8,17 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
+
+#include "platform/render/StreamInflater.h"
 
 namespace gz {
 namespace {
@@ -137,6 +142,33 @@ void unfilterPixelPair(uint8_t* first, uint8_t* second, const uint8_t* up, size_
     }
 }
 
+// Four rows of the same filter at once, the pair above stretched over two registers: the first
+// holds rows 0 and 1 at pixels k and k - 1, the second rows 2 and 3 at pixels k - 2 and k - 3, each
+// lower half finding its neighbours above in the upper half of the register before it. Two
+// independent chains of dependent pixels per step, so the processor overlaps them.
+template <size_t Bpp, int Filter>
+void unfilterPixelQuad(uint8_t* const rows[4], const uint8_t* up, size_t n) {
+    const __m128i low = _mm_set1_epi16(0xff), zero = _mm_setzero_si128();
+    __m128i first = zero, second = zero, firstAbove = zero, secondAbove = zero;
+    const size_t pixels = n / Bpp;
+    auto load = [n](const uint8_t* row, size_t pixel, size_t k) {
+        return pixel <= k && k - pixel < n / Bpp ? loadPixel<Bpp>(row, (k - pixel) * Bpp, n) : _mm_setzero_si128();
+    };
+    for (size_t k = 0; k < pixels + 3; ++k) {
+        const __m128i firstCorner = firstAbove, secondCorner = secondAbove;
+        firstAbove = _mm_unpacklo_epi64(k < pixels ? loadPixel<Bpp>(up, k * Bpp, n) : zero, first);
+        secondAbove = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(first), _mm_castsi128_pd(second), 1));
+        const __m128i firstRaw = _mm_unpacklo_epi64(load(rows[0], 0, k), load(rows[1], 1, k));
+        const __m128i secondRaw = _mm_unpacklo_epi64(load(rows[2], 2, k), load(rows[3], 3, k));
+        first = _mm_and_si128(_mm_add_epi16(firstRaw, predict<Filter>(first, firstAbove, firstCorner)), low);
+        second = _mm_and_si128(_mm_add_epi16(secondRaw, predict<Filter>(second, secondAbove, secondCorner)), low);
+        if (k < pixels) storePixel<Bpp>(rows[0] + k * Bpp, first);
+        if (k >= 1 && k - 1 < pixels) storePixel<Bpp>(rows[1] + (k - 1) * Bpp, _mm_unpackhi_epi64(first, first));
+        if (k >= 2 && k - 2 < pixels) storePixel<Bpp>(rows[2] + (k - 2) * Bpp, second);
+        if (k >= 3) storePixel<Bpp>(rows[3] + (k - 3) * Bpp, _mm_unpackhi_epi64(second, second));
+    }
+}
+
 // False where the scalar loop stays: other pixel sizes, and the first row (nothing above).
 bool unfilterPixels(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t n, size_t bpp) {
     if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
@@ -147,6 +179,20 @@ bool unfilterPixels(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t n, s
         case 3 * 8 + 4: unfilterPixels<4, 3>(cur, up, n); return true;
         case 4 * 8 + 3: unfilterPixels<3, 4>(cur, up, n); return true;
         case 4 * 8 + 4: unfilterPixels<4, 4>(cur, up, n); return true;
+        default: return false;
+    }
+}
+
+// Four rows at once when they share the filter (Sub, Average or Paeth); false otherwise.
+bool unfilterPixelQuad(uint8_t filter, uint8_t* const rows[4], const uint8_t* up, size_t n, size_t bpp) {
+    if (!up || (bpp != 3 && bpp != 4) || n % bpp != 0) return false;
+    switch (filter * 8 + bpp) {
+        case 1 * 8 + 3: unfilterPixelQuad<3, 1>(rows, up, n); return true;
+        case 1 * 8 + 4: unfilterPixelQuad<4, 1>(rows, up, n); return true;
+        case 3 * 8 + 3: unfilterPixelQuad<3, 3>(rows, up, n); return true;
+        case 3 * 8 + 4: unfilterPixelQuad<4, 3>(rows, up, n); return true;
+        case 4 * 8 + 3: unfilterPixelQuad<3, 4>(rows, up, n); return true;
+        case 4 * 8 + 4: unfilterPixelQuad<4, 4>(rows, up, n); return true;
         default: return false;
     }
 }
@@ -203,22 +249,156 @@ struct CompressorDeleter {
 
 }  // namespace
 
-// Hands out the filtered rows: from one buffer inflated at once, or from a zlib stream fed with the
-// IDAT chunks in turn.
+// Hands out the filtered rows: from one buffer inflated at once, or as a byte stream inflated into
+// a ring of slots, each slot starting with the 32 KiB of output before it (what its matches may
+// reach back to). With `ahead` a thread of its own fills the slots while the reader empties them.
 struct PngReader::Inflater {
     LargeBuffer whole;
     size_t size = 0, position = 0;
     bool streaming = false;
-    z_stream z{};
-    bool zReady = false, ended = false;
-    size_t nextChunk = 0;
+
+    // Small enough that the reader starts soon and finishes soon after the inflate, and that the
+    // slots stay in the processor's caches between the two threads.
+    static constexpr size_t kSlotBytes = size_t(256) << 10;
+    static constexpr size_t kSlots = 8;
+    struct Slot {
+        std::unique_ptr<uint8_t[]> bytes;  // kHistory, then up to kSlotBytes of output
+        size_t history = 0, length = 0;
+        uint8_t* data() const { return bytes.get() + StreamInflater::kHistory; }
+    };
+    std::unique_ptr<StreamInflater> z;
+    uint64_t expected = 0;
+    Slot slots[kSlots];
+    bool ahead = false;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable filledOne, freedOne;
+    // Under the lock when ahead: slots filled and slots emptied so far, and the end of filling.
+    size_t filled = 0, emptied = 0;
+    bool finished = false, stop = false, readerDone = false;
+    std::string failure;
+    // The reader's place: the slot it reads (counted from the first) and the bytes taken from it.
+    size_t reading = 0, taken = 0;
+
     ~Inflater() {
-        if (zReady) inflateEnd(&z);
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        freedOne.notify_all();
+        thread.join();
+    }
+
+    // Fills slot k after slot k - 1; false when the stream is over (ended, broken or too long), with
+    // `failure` set in the last two cases.
+    bool fill(size_t k, std::string& why) {
+        Slot& slot = slots[k % kSlots];
+        if (!slot.bytes) slot.bytes.reset(new (std::nothrow) uint8_t[StreamInflater::kHistory + kSlotBytes]);
+        if (!slot.bytes) {
+            why = "out of memory";
+            slot.length = 0;
+            return false;
+        }
+        slot.history = 0;
+        if (k > 0) {
+            const Slot& before = slots[(k - 1) % kSlots];
+            slot.history = std::min(StreamInflater::kHistory, before.history + before.length);
+            std::memcpy(slot.data() - slot.history, before.data() + before.length - slot.history, slot.history);
+        }
+        uint8_t* out = slot.data();
+        const StreamInflater::Status status = z->inflate(out, slot.data() + kSlotBytes, slot.data() - slot.history);
+        slot.length = size_t(out - slot.data());
+        if (z->produced() > expected) {
+            why = "PNG holds more image data than its size";
+            return false;
+        }
+        if (status == StreamInflater::Status::Failed) why = "PNG image data " + z->error();
+        return status == StreamInflater::Status::Paused;
+    }
+
+    void fillAhead() {
+        for (size_t k = 0;; ++k) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                freedOne.wait(hold, [&] { return stop || readerDone || k < emptied + kSlots; });
+                if (stop) return;
+            }
+            std::string why;
+            const bool more = fill(k, why);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                filled = k + 1;
+                finished = !more;
+                failure = std::move(why);
+            }
+            filledOne.notify_one();
+            if (!more) return;
+        }
+    }
+
+    // Waits for slot `reading` (or fills it); false when no more slots come.
+    bool awaitSlot() {
+        if (!ahead) {
+            if (finished) return false;
+            finished = !fill(reading, failure);
+            filled = reading + 1;
+            return true;
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        filledOne.wait(hold, [&] { return filled > reading || finished; });
+        return filled > reading;
+    }
+
+    // The next n bytes of the stream; false (with `why`) when the stream ends or breaks first.
+    bool take(uint8_t* to, size_t n, std::string& why) {
+        while (n > 0) {
+            if (reading == filled && !awaitSlot()) {
+                why = failure.empty() ? "PNG image data ends early" : failure;
+                return false;
+            }
+            const Slot& slot = slots[reading % kSlots];
+            const size_t m = std::min(n, slot.length - taken);
+            std::memcpy(to, slot.data() + taken, m);
+            to += m, n -= m, taken += m;
+            if (taken < slot.length) continue;
+            taken = 0;
+            ++reading;
+            if (ahead) {
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    emptied = reading;
+                }
+                freedOne.notify_one();
+            } else {
+                emptied = reading;
+            }
+        }
+        return true;
+    }
+
+    // After the last row: the stream must end there, its checksum intact.
+    bool end(std::string& why) {
+        if (ahead) {
+            // The slots are no longer read: the rest of the stream may run through them.
+            std::unique_lock<std::mutex> hold(lock);
+            readerDone = true;
+            freedOne.notify_one();
+            filledOne.wait(hold, [&] { return finished; });
+        } else {
+            while (!finished) {
+                finished = !fill(filled, failure);
+                ++filled;
+            }
+        }
+        if (!failure.empty()) why = failure;
+        else if (z->produced() != expected) why = "PNG holds more image data than its size";
+        return why.empty();
     }
 };
 
-PngReader::PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget)
-    : wholeInflateBudget_(wholeInflateBudget) {
+PngReader::PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget, bool inflateAhead)
+    : wholeInflateBudget_(wholeInflateBudget), inflateAhead_(inflateAhead) {
     parse(file);
 }
 
@@ -322,10 +502,23 @@ bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
         }
         in.streaming = !interlace_ && total > wholeInflateBudget_;
         if (in.streaming) {
-            if (inflateInit(&in.z) != Z_OK) return fail("out of memory");
-            in.zReady = true;
-            rows_[0].assign(rowBytes, 0);
-            rows_[1].assign(rowBytes, 0);
+            in.expected = total;
+            in.z = std::make_unique<StreamInflater>(idat_);
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+            if (inflateAhead_) {
+                try {
+                    in.thread = std::thread([&in] { in.fillAhead(); });
+                    in.ahead = true;
+                } catch (const std::system_error&) {
+                    in.ahead = false;  // no thread to be had: inflate in line
+                }
+            }
+#endif
+            try {
+                group_.assign((1 + size_t(kGroupRows)) * rowBytes, 0);
+            } catch (const std::bad_alloc&) {
+                return fail("out of memory");
+            }
         } else {
             if (total > SIZE_MAX / 2) return fail("PNG too large to decode");
             LargeBuffer joined;
@@ -356,27 +549,55 @@ bool PngReader::nextFilteredRow(uint8_t*& row, size_t rowBytes) {
         }
     }
     Inflater& in = *inflater_;
-    if (!in.streaming) {
-        if (in.size - in.position < rowBytes) return fail("PNG image data ends early");
-        row = in.whole.get() + in.position;
-        in.position += rowBytes;
-        return true;
+    if (in.streaming) return nextStreamedRow(row, rowBytes);
+    if (in.size - in.position < rowBytes) return fail("PNG image data ends early");
+    row = in.whole.get() + in.position;
+    in.position += rowBytes;
+    return true;
+}
+
+// From the stream: a few rows at a time into the group, unfiltered together there after the row
+// before them; the row handed out is unfiltered already.
+bool PngReader::nextStreamedRow(uint8_t*& row, size_t rowBytes) {
+    if (groupNext_ == groupRows_) {
+        if (groupRows_ > 0) std::memcpy(group_.data(), group_.data() + size_t(groupRows_) * rowBytes, rowBytes);
+        const uint32_t n = std::min<uint32_t>(kGroupRows, height_ - nextRow_);
+        std::string why;
+        if (!inflater_->take(group_.data() + rowBytes, size_t(n) * rowBytes, why)) return fail(why);
+        if (!unfilterRun(group_.data() + rowBytes, n, nextRow_ > 0 ? group_.data() : nullptr, rowBytes)) return false;
+        groupRows_ = n;
+        groupNext_ = 0;
     }
-    current_ ^= 1;
-    row = rows_[current_].data();
-    in.z.next_out = row;
-    in.z.avail_out = uInt(rowBytes);
-    while (in.z.avail_out > 0) {
-        if (in.z.avail_in == 0) {
-            if (in.nextChunk == idat_.size()) return fail("PNG image data ends early");
-            in.z.next_in = const_cast<Bytef*>(idat_[in.nextChunk].data());
-            in.z.avail_in = uInt(idat_[in.nextChunk].size());
-            ++in.nextChunk;
+    row = group_.data() + size_t(1 + groupNext_++) * rowBytes;
+    return true;
+}
+
+// Rows one after another in memory, the one before them at `previous` (none for the first row):
+// neighbours with the same filter are unfiltered together where the vector path has them.
+bool PngReader::unfilterRun(uint8_t* first, uint32_t rows, const uint8_t* previous, size_t rowBytes) {
+#if defined(__SSE2__)
+    const size_t bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
+#endif
+    for (uint32_t i = 0; i < rows;) {
+        uint8_t* row = first + size_t(i) * rowBytes;
+#if defined(__SSE2__)
+        uint8_t* const four[4] = {row + 1, row + rowBytes + 1, row + 2 * rowBytes + 1, row + 3 * rowBytes + 1};
+        if (i + 3 < rows && row[0] == row[rowBytes] && row[0] == row[2 * rowBytes] && row[0] == row[3 * rowBytes] &&
+            unfilterPixelQuad(row[0], four, previous ? previous + 1 : nullptr, rowBytes - 1, bpp)) {
+            previous = row + 3 * rowBytes;
+            i += 4;
+            continue;
         }
-        const int rc = inflate(&in.z, Z_NO_FLUSH);
-        in.ended = rc == Z_STREAM_END;
-        if (in.ended && in.z.avail_out > 0) return fail("PNG image data ends early");
-        if (rc != Z_OK && rc != Z_STREAM_END) return fail("PNG image data is damaged");
+        if (i + 1 < rows && row[0] == row[rowBytes] &&
+            unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp)) {
+            previous = row + rowBytes;
+            i += 2;
+            continue;
+        }
+#endif
+        if (!unfilter(row, previous, rowBytes)) return false;
+        previous = row;
+        ++i;
     }
     return true;
 }
@@ -421,6 +642,19 @@ void PngReader::convert(const uint8_t* s, uint32_t count, uint8_t* out, PixelFor
         const int inBpp = channels_;
         if (int(outBpp) == inBpp) {
             std::memcpy(out, s, size_t(count) * inBpp);
+            return;
+        }
+        if (inBpp == 3 && format == PixelFormat::RGBA8 && count > 0) {
+            // A little-endian word at a time (its fourth byte the next pixel's, replaced by opaque
+            // alpha); the last pixel by bytes, as nothing may follow it.
+            static_assert(std::endian::native == std::endian::little);
+            for (uint32_t i = 0; i + 1 < count; ++i, s += 3, out += 4) {
+                uint32_t v;
+                std::memcpy(&v, s, 4);
+                v = (v & 0x00ffffffu) | 0xff000000u;
+                std::memcpy(out, &v, 4);
+            }
+            out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = 255;
             return;
         }
         for (uint32_t i = 0; i < count; ++i, s += inBpp, out += outBpp) {
@@ -518,17 +752,21 @@ bool PngReader::readRow(uint8_t* out, PixelFormat format) {
     const size_t rowBytes = 1 + (uint64_t(width_) * channels_ * depth_ + 7) / 8;
     uint8_t* row = nullptr;
     if (!nextFilteredRow(row, rowBytes)) return false;
-    // Whole buffer: the previous row lies just before; streaming: in the other row buffer.
-    const uint8_t* previous = nullptr;
-    if (nextRow_ > 0) previous = inflater_->streaming ? rows_[current_ ^ 1].data() : row - rowBytes;
+    if (inflater_->streaming) {
+        convert(row + 1, width_, out, format);
+        ++nextRow_;
+        if (nextRow_ == height_) return finishStream();
+        return true;
+    }
+    // The whole buffer: the previous row lies just before.
+    const uint8_t* previous = nextRow_ > 0 ? row - rowBytes : nullptr;
     if (nextUnfiltered_) {
         nextUnfiltered_ = false;
     } else {
 #if defined(__SSE2__)
         // With the whole image data at hand the next row is unfiltered together with this one.
         const size_t bpp = std::max<size_t>(1, size_t(channels_) * depth_ / 8);
-        if (!inflater_->streaming && nextRow_ + 1 < height_ && inflater_->size - inflater_->position >= rowBytes &&
-            row[0] == row[rowBytes] &&
+        if (nextRow_ + 1 < height_ && inflater_->size - inflater_->position >= rowBytes && row[0] == row[rowBytes] &&
             unfilterPixelPair(row[0], row + 1, row + rowBytes + 1, previous ? previous + 1 : nullptr, rowBytes - 1, bpp))
             nextUnfiltered_ = true;
         else
@@ -538,29 +776,14 @@ bool PngReader::readRow(uint8_t* out, PixelFormat format) {
     }
     convert(row + 1, width_, out, format);
     ++nextRow_;
-    if (nextRow_ == height_ && inflater_->streaming) return finishStream();
     return true;
 }
 
 // After the last row the stream must end, its checksum intact, with no data left over, as the
 // whole-buffer inflate demands.
 bool PngReader::finishStream() {
-    Inflater& in = *inflater_;
-    uint8_t extra = 0;
-    while (!in.ended) {
-        if (in.z.avail_in == 0) {
-            if (in.nextChunk == idat_.size()) return fail("PNG image data ends early");
-            in.z.next_in = const_cast<Bytef*>(idat_[in.nextChunk].data());
-            in.z.avail_in = uInt(idat_[in.nextChunk].size());
-            ++in.nextChunk;
-        }
-        in.z.next_out = &extra;
-        in.z.avail_out = 1;
-        const int rc = inflate(&in.z, Z_NO_FLUSH);
-        if (in.z.avail_out == 0) return fail("PNG holds more image data than its size");
-        in.ended = rc == Z_STREAM_END;
-        if (rc != Z_OK && rc != Z_STREAM_END) return fail("PNG image data is damaged");
-    }
+    std::string why;
+    if (!inflater_->end(why)) return fail(why);
     return true;
 }
 

@@ -3,9 +3,11 @@
 //
 // PngReader checks the file's structure (signature, chunk CRCs, header fields, palette) before any
 // pixel is decoded, then hands out rows from the top, converted to one of the picture formats. Where
-// the image data of the whole file fits a budget it is inflated in one call (libdeflate); larger
-// images are inflated a row at a time (zlib), so a reader that consumes rows as they come, such as
-// the import's downscale, never holds the full image. Interlaced files are decoded whole.
+// the image data of the whole file fits a small budget it is inflated in one call (libdeflate);
+// larger images are inflated in pieces of 256 KiB into a few buffers, on a thread of its own while
+// the caller unfilters, converts and consumes the rows before, so a reader that consumes rows as they
+// come, such as the import's downscale, never holds the full image. Interlaced files are decoded
+// whole.
 //
 // Conversions: 16-bit samples keep their high byte, lower depths are scaled to 0..255, palette and
 // tRNS entries become alpha, RGB8 drops alpha, A8 keeps grey (the luma of colour pixels).
@@ -22,10 +24,12 @@ namespace gz {
 
 class PngReader {
 public:
-    // Above this the image data is inflated row by row instead of in one call.
-    static constexpr size_t kWholeInflateBudget = size_t(96) << 20;
+    // Above this the image data is inflated in pieces instead of in one call.
+    static constexpr size_t kWholeInflateBudget = size_t(4) << 20;
 
-    explicit PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget = kWholeInflateBudget);
+    // `inflateAhead` false inflates the pieces on the caller's thread, as builds without threads do.
+    explicit PngReader(std::span<const uint8_t> file, size_t wholeInflateBudget = kWholeInflateBudget,
+                       bool inflateAhead = true);
     ~PngReader();
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
@@ -47,16 +51,20 @@ public:
 
 private:
     struct Inflater;
+    static constexpr uint32_t kGroupRows = 8;
     bool parse(std::span<const uint8_t> file);
     bool fail(std::string reason);
     bool nextFilteredRow(uint8_t*& row, size_t rowBytes);
+    bool nextStreamedRow(uint8_t*& row, size_t rowBytes);
     bool unfilter(uint8_t* row, const uint8_t* previous, size_t rowBytes);
+    bool unfilterRun(uint8_t* first, uint32_t rows, const uint8_t* previous, size_t rowBytes);
     void convert(const uint8_t* samples, uint32_t count, uint8_t* out, PixelFormat format) const;
     bool decodeInterlaced(PixelFormat format);
     bool finishStream();
 
     std::string error_;
     size_t wholeInflateBudget_;
+    bool inflateAhead_;
     uint32_t width_ = 0, height_ = 0;
     uint8_t depth_ = 0, colorType_ = 0, interlace_ = 0;
     bool hasAlpha_ = false;
@@ -69,8 +77,9 @@ private:
     std::unique_ptr<Inflater> inflater_;
     uint32_t nextRow_ = 0;
     bool nextUnfiltered_ = false;  // the next row was unfiltered together with this one
-    std::vector<uint8_t> rows_[2];  // the current and the previous unfiltered row (row by row)
-    int current_ = 0;
+    // Inflated in pieces: the previous row, then a few rows unfiltered together, handed out in turn.
+    std::vector<uint8_t> group_;
+    uint32_t groupRows_ = 0, groupNext_ = 0;
     // Interlaced files: the whole converted image, rows from the top, and its format.
     std::vector<uint8_t> whole_;
     PixelFormat wholeFormat_ = PixelFormat::RGBA8;

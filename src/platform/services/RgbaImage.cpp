@@ -1,5 +1,9 @@
 #include "platform/services/RgbaImage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,6 +64,21 @@ using U8x4 = uint8_t __attribute__((vector_size(4)));
 // weighted sum of every source row an output row covers.
 void accumulate(uint32_t* acc, const uint8_t* row, size_t count, uint32_t weight) {
     size_t i = 0;
+#if defined(__SSE2__)
+    // Weights are at most kOne and samples at most 255: each byte widened to a 32-bit lane is a
+    // 16-bit sample beside a zero, and one 16-bit multiply-add per four lanes gives the products
+    // exactly (SSE2 has no 32-bit multiply; the compiler's stand-in costs several instructions).
+    const __m128i w = _mm_set1_epi32(int32_t(weight)), zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = _mm_unpacklo_epi8(in, zero), hi = _mm_unpackhi_epi8(in, zero);
+        __m128i* a = reinterpret_cast<__m128i*>(acc + i);
+        _mm_storeu_si128(a + 0, _mm_add_epi32(_mm_loadu_si128(a + 0), _mm_madd_epi16(_mm_unpacklo_epi16(lo, zero), w)));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_madd_epi16(_mm_unpackhi_epi16(lo, zero), w)));
+        _mm_storeu_si128(a + 2, _mm_add_epi32(_mm_loadu_si128(a + 2), _mm_madd_epi16(_mm_unpacklo_epi16(hi, zero), w)));
+        _mm_storeu_si128(a + 3, _mm_add_epi32(_mm_loadu_si128(a + 3), _mm_madd_epi16(_mm_unpackhi_epi16(hi, zero), w)));
+    }
+#endif
     for (; i + 16 <= count; i += 16) {
         U8x16 in;
         U32x16 sum;

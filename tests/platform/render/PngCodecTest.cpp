@@ -1,5 +1,5 @@
 // The PNG codec against files written by hand and by an independent library: interlaced files,
-// damaged ones, and the same rows whether the image data is inflated at once or row by row.
+// damaged ones, and the same rows whether the image data is inflated at once or in pieces.
 
 #include "platform/render/PngCodec.h"
 
@@ -69,6 +69,14 @@ std::vector<uint8_t> readAll(PngReader& reader) {
     return all;
 }
 
+// The three ways a reader inflates: in one call, in pieces on a thread of its own, in pieces in line.
+struct InflateMode {
+    const char* name;
+    size_t budget;
+    bool ahead;
+};
+const InflateMode kModes[] = {{"whole", SIZE_MAX, true}, {"pieces ahead", 0, true}, {"pieces in line", 0, false}};
+
 class PngCodec : public ::testing::Test {
 protected:
     void SetUp() override { Log::setQuiet(true); }
@@ -111,7 +119,7 @@ TEST_F(PngCodec, InterlacedPassesLandOnTheirPixels) {
     }
 }
 
-TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
+TEST_F(PngCodec, InflatingInPiecesGivesTheSameRows) {
     // Files from an independent writer (every filter, several colour types), our own, and one whose
     // compressed data is spread over many small chunks.
     uint32_t seed = 1;
@@ -136,10 +144,13 @@ TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
         big->encodePng(),
     };
     for (size_t i = 0; i < files.size(); ++i) {
-        PngReader whole(files[i]), rows(files[i], 0);
-        const std::vector<uint8_t> a = readAll(whole), b = readAll(rows);
+        PngReader whole(files[i], SIZE_MAX);
+        const std::vector<uint8_t> a = readAll(whole);
         ASSERT_FALSE(a.empty()) << i << ": " << whole.error();
-        EXPECT_EQ(a, b) << i << ": " << rows.error();
+        for (const InflateMode& mode : kModes) {
+            PngReader rows(files[i], mode.budget, mode.ahead);
+            EXPECT_EQ(a, readAll(rows)) << i << ", " << mode.name << ": " << rows.error();
+        }
     }
     // Our file is read by the independent library too, with the same pixels.
     spng_ctx* ctx = spng_ctx_new(0);
@@ -155,10 +166,10 @@ TEST_F(PngCodec, RowByRowInflateGivesTheSameRows) {
 TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
     // Each filter also on the first row (nothing above) and on rows narrower than one pixel's bytes
     // would suggest, for three and four bytes a pixel; the filter changing every row and in runs of
-    // three rows (the reader unfilters neighbouring rows of one filter together).
+    // three and six rows (the reader unfilters neighbouring rows of one filter together, two or four).
     uint32_t seed = 7;
     for (const auto& [colorType, channels] : {std::pair<uint8_t, uint32_t>{6, 4}, {2, 3}}) {
-        for (int run = 1; run <= 3; run += 2)
+        for (const int run : {1, 3, 6})
         for (uint8_t first = 0; first < 5; ++first) {
             for (const uint32_t width : {1u, 2u, 37u}) {
                 const uint32_t height = 13, rowBytes = width * channels + 1;
@@ -170,16 +181,18 @@ TEST_F(PngCodec, EveryRowFilterDecodesAsTheIndependentLibraryDoes) {
                 for (uint32_t y = 0; y < height; ++y) png.inflated[size_t(y) * rowBytes] = uint8_t((first + y / run) % 5);
                 const std::vector<uint8_t> file = png.bytes();
 
-                PngReader reader(file);
-                const std::vector<uint8_t> ours = readAll(reader);
-                ASSERT_FALSE(ours.empty()) << reader.error();
                 spng_ctx* ctx = spng_ctx_new(0);
                 spng_set_png_buffer(ctx, file.data(), file.size());
                 std::vector<uint8_t> theirs(size_t(width) * height * 4);
                 EXPECT_EQ(spng_decode_image(ctx, theirs.data(), theirs.size(), SPNG_FMT_RGBA8, 0), 0);
                 spng_ctx_free(ctx);
-                EXPECT_EQ(ours, theirs) << "colour type " << int(colorType) << ", first filter " << int(first)
-                                        << ", width " << width << ", runs of " << run;
+                for (const InflateMode& mode : {kModes[0], kModes[1]}) {
+                    PngReader reader(file, mode.budget, mode.ahead);
+                    const std::vector<uint8_t> ours = readAll(reader);
+                    ASSERT_FALSE(ours.empty()) << reader.error();
+                    EXPECT_EQ(ours, theirs) << "colour type " << int(colorType) << ", first filter " << int(first)
+                                            << ", width " << width << ", runs of " << run << ", " << mode.name;
+                }
             }
         }
     }
@@ -215,9 +228,9 @@ TEST_F(PngCodec, SlicedEncodeIsOneStreamThatOtherDecodersRead) {
         EXPECT_EQ(spng_decode_image(ctx, decoded.data(), decoded.size(), fmt, 0), 0);
         spng_ctx_free(ctx);
         EXPECT_TRUE(decoded == pixels) << "the pixels come back as they went in";
-        // And so does ours, inflating at once and row by row.
-        for (size_t budget : {PngReader::kWholeInflateBudget, size_t(0)}) {
-            PngReader reader(sliced, budget);
+        // And so does ours, inflating at once and in pieces.
+        for (const InflateMode& mode : kModes) {
+            PngReader reader(sliced, mode.budget, mode.ahead);
             std::vector<uint8_t> rows(pixels.size());
             bool read = reader.ok();
             for (int y = 0; read && y < h; ++y) read = reader.readRow(rows.data() + size_t(y) * w * bpp, format);
@@ -225,6 +238,27 @@ TEST_F(PngCodec, SlicedEncodeIsOneStreamThatOtherDecodersRead) {
             EXPECT_TRUE(rows == pixels);
         }
     }
+}
+
+TEST_F(PngCodec, AReaderLeftPartWayStopsItsInflating) {
+    // Image data for many more buffers than the reader keeps: the thread inflating ahead is waiting
+    // for room when the reader goes away after a few rows.
+    const uint32_t w = 2048, h = 1536;
+    std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 5 + i / 8192);
+    Ref<Picture> picture = Picture::adopt(int(w), int(h), PixelFormat::RGBA8, std::vector<uint8_t>(pixels));
+    const std::vector<uint8_t> file = picture->encodePng();
+    for (int rows : {1, 300}) {
+        PngReader reader(file, 0, true);
+        std::vector<uint8_t> row(size_t(w) * 4);
+        for (int y = 0; y < rows; ++y) ASSERT_TRUE(reader.readRow(row.data(), PixelFormat::RGBA8)) << reader.error();
+    }
+    PngReader reader(file, 0, true);
+    const std::vector<uint8_t> all = readAll(reader);
+    ASSERT_FALSE(all.empty()) << reader.error();
+    // Pictures store rows from the bottom; the file's first row is the picture's last.
+    EXPECT_EQ(std::memcmp(all.data(), picture->row(int(h) - 1).data(), size_t(w) * 4), 0);
+    EXPECT_EQ(std::memcmp(all.data() + (all.size() - size_t(w) * 4), picture->row(0).data(), size_t(w) * 4), 0);
 }
 
 TEST_F(PngCodec, DamagedFilesAreRefusedWithAReason) {
@@ -251,6 +285,9 @@ TEST_F(PngCodec, DamagedFilesAreRefusedWithAReason) {
     noPalette.colorType = 3;
     HandPng badDepth = rgba(4, 4, 0);
     badDepth.colorType = 2, badDepth.depth = 4;
+    // More than the reader's few megabytes of buffers beyond the last row.
+    HandPng farTooMuch = rgba(1024, 1024, 0);
+    farTooMuch.inflated.resize(farTooMuch.inflated.size() * 2, 0);
     std::vector<uint8_t> damagedChunk = rgba(8, 8, 0).bytes();
     damagedChunk[damagedChunk.size() - 20] ^= 0x40;  // inside the image data
 
@@ -262,6 +299,7 @@ TEST_F(PngCodec, DamagedFilesAreRefusedWithAReason) {
     const std::vector<Case> cases = {
         {"short image data", shortData.bytes(), "ends early"},
         {"extra image data", extraData.bytes(), "more image data"},
+        {"megabytes of extra image data", farTooMuch.bytes(), "more image data"},
         {"unknown row filter", badFilter.bytes(), "row filter"},
         {"unknown critical chunk", unknownCritical.bytes(), "unknown critical chunk ABCD"},
         {"unknown ancillary chunk", ancillary.bytes(), ""},
@@ -271,9 +309,9 @@ TEST_F(PngCodec, DamagedFilesAreRefusedWithAReason) {
         {"cut after the header", std::vector<uint8_t>(damagedChunk.begin(), damagedChunk.begin() + 33), "ends early"},
     };
     for (const Case& c : cases) {
-        for (size_t budget : {PngReader::kWholeInflateBudget, size_t(0)}) {
-            SCOPED_TRACE(std::string(c.what) + (budget ? ", whole" : ", row by row"));
-            PngReader reader(c.file, budget);
+        for (const InflateMode& mode : kModes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + mode.name);
+            PngReader reader(c.file, mode.budget, mode.ahead);
             const bool read = reader.ok() && !readAll(reader).empty();
             if (!*c.reason) {
                 EXPECT_TRUE(read) << reader.error();

@@ -762,6 +762,29 @@ TEST(AreaResize, WeightsPartialPixelsByExactCoverage) {
     EXPECT_EQ(out.row(0)[4], 150);
 }
 
+TEST(AreaResize, HalvingGivesTheRoundedMeanOfEachFourPixels) {
+    // Wide enough for the vector paths, with the brightest samples beside the darkest: each output is
+    // (sum of its 2 x 2 source samples + 2) / 4, exactly, at every place of a row.
+    RgbaImage src(70, 6);
+    uint32_t seed = 11;
+    for (uint8_t& v : src.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        v = (seed >> 28) < 4 ? 255 : (seed >> 28) < 8 ? 0 : uint8_t(seed >> 24);
+    }
+    const RgbaImage out = resizeArea(src, 35, 3, false);
+    ASSERT_EQ(out.width, 35);
+    ASSERT_EQ(out.height, 3);
+    int wrong = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 35 * 4; ++x) {
+            const int c = x % 4, px = x / 4;
+            const int sum = src.row(2 * y)[px * 8 + c] + src.row(2 * y)[px * 8 + 4 + c] + src.row(2 * y + 1)[px * 8 + c] +
+                            src.row(2 * y + 1)[px * 8 + 4 + c];
+            wrong += out.row(y)[x] != (sum + 2) / 4;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(AreaResize, TransparentPixelsDoNotBleedTheirColour) {
     RgbaImage src(2, 1);
     const uint8_t opaqueRed[4] = {255, 0, 0, 255}, clearGreen[4] = {0, 255, 0, 0};
