@@ -157,19 +157,50 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
     draw(p.blend, src.get(), opacity.get(), dst, frame, scratch.strip, sx, sy, 0, 0, r);
 }
 
+// Whether two ops draw the very same pixels, their sources unchanged (named by the same version).
+bool sameOp(const DrawOp& a, const DrawOp& b) {
+    if (a.kind != b.kind || !(a.tint == b.tint) || a.blend != b.blend || !(a.clip == b.clip)) return false;
+    if (a.kind == DrawOp::Kind::Polygon) return a.polygon == b.polygon;
+    const SourceImage &s = a.source, &t = b.source;
+    return s.version != 0 && s.version == t.version && s.argb == t.argb && s.a8 == t.a8 && s.width == t.width &&
+           s.height == t.height && s.strideBytes == t.strideBytes && a.sourceRect == b.sourceRect &&
+           a.filter == b.filter && a.wrap == b.wrap && a.sourceToFrame.a == b.sourceToFrame.a &&
+           a.sourceToFrame.b == b.sourceToFrame.b && a.sourceToFrame.c == b.sourceToFrame.c &&
+           a.sourceToFrame.d == b.sourceToFrame.d && a.sourceToFrame.tx == b.sourceToFrame.tx &&
+           a.sourceToFrame.ty == b.sourceToFrame.ty;
+}
+
+PixelBox unite(const PixelBox& a, const PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 }  // namespace
 
 struct Compositor::State {
     LayerCache layers;
     std::vector<PreparedLayer> prepared;
     std::vector<BandScratch> bands;
+    // What the last renderChanges() drew, and where: the frame box of every op (empty: drew nothing).
+    struct Drawn {
+        bool valid = false;
+        const uint32_t* frame = nullptr;
+        int width = 0, height = 0, strideBytes = 0;
+        Color background;
+        std::vector<DrawOp> ops;
+        std::vector<PixelBox> boxes;
+    } drawn;
 };
 
 Compositor::Compositor(int threads) : pool_(std::make_unique<WorkerPool>(threads)), state_(std::make_unique<State>()) {}
 Compositor::~Compositor() = default;
 int Compositor::threads() const { return pool_->size(); }
 
-void Compositor::forget() { state_->layers.forget(); }
+void Compositor::forget() {
+    state_->layers.forget();
+    state_->drawn.valid = false;
+}
 
 void Compositor::render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                         std::span<const DrawOp> ops, int bands) {
@@ -178,16 +209,64 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
 
 void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
                             const Color& background, std::span<const DrawOp> ops, int bands) {
+    draw(frame, width, height, firstRow, rowCount, strideBytes, background, ops, bands, false, true);
+}
+
+void Compositor::renderChanges(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
+                               std::span<const DrawOp> ops, bool all, int bands) {
+    draw(frame, width, height, 0, height, strideBytes, background, ops, bands, true, all);
+}
+
+void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
+                      const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all) {
     if (!frame || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height) return;
     const FrameRows rows{frame, strideBytes, firstRow};
     State& st = *state_;
     std::vector<PreparedLayer>& prepared = st.prepared;
     st.layers.prepare(ops, width, height, *pool_, prepared);
 
+    // The pixels to draw: the rows asked for, or only those the changed layers touch now or did before.
+    PixelBox dirty{0, firstRow, width, firstRow + rowCount};
+    if (changesOnly) {
+        State::Drawn& d = st.drawn;
+        std::vector<PixelBox> boxes(ops.size());
+        for (const PreparedLayer& p : prepared) boxes[p.op] = p.bounds;
+        const bool comparable = !all && d.valid && d.frame == frame && d.width == width && d.height == height &&
+                                d.strideBytes == strideBytes && d.background == background &&
+                                d.ops.size() == ops.size();
+        if (comparable) {
+            std::vector<bool> changed(ops.size());
+            PixelBox box;
+            for (size_t i = 0; i < ops.size(); ++i)
+                if (!sameOp(ops[i], d.ops[i])) {
+                    changed[i] = true;
+                    box = unite(box, unite(boxes[i], d.boxes[i]));
+                }
+            // A layer that stayed but lost its kept copies (a capture in between, say) makes them
+            // again, over the whole of it.
+            const bool remake = std::any_of(prepared.begin(), prepared.end(), [&](const PreparedLayer& p) {
+                return !changed[p.op] && p.makesKeptCopies() &&
+                       !(box.x0 <= p.bounds.x0 && box.y0 <= p.bounds.y0 && box.x1 >= p.bounds.x1 &&
+                         box.y1 >= p.bounds.y1);
+            });
+            if (!remake) dirty = box.intersect(dirty);
+        }
+        d.valid = true;
+        d.frame = frame;
+        d.width = width, d.height = height, d.strideBytes = strideBytes;
+        d.background = background;
+        d.ops.assign(ops.begin(), ops.end());
+        d.boxes = std::move(boxes);
+    }
+    if (dirty.empty()) {
+        st.layers.sweep();
+        return;
+    }
+
     const uint32_t bgPixel = blend::pixelOf(blend::premultiply(background));
     // A few bands per worker, handed out as workers free up, so that rows crowded with layers do
     // not leave the other workers idle.
-    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, rowCount);
+    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, dirty.height());
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
     // An image at the bottom without soft edges is drawn onto each background row while the row is
@@ -196,11 +275,12 @@ void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow
         !prepared.empty() && prepared[0].kind == PreparedLayer::Kind::Image && prepared[0].traps.empty();
 
     auto drawBand = [&](int band) {
-        const int y0 = firstRow + int(int64_t(rowCount) * band / bandCount);
-        const int y1 = firstRow + int(int64_t(rowCount) * (band + 1) / bandCount);
+        const int y0 = dirty.y0 + int(int64_t(dirty.height()) * band / bandCount);
+        const int y1 = dirty.y0 + int(int64_t(dirty.height()) * (band + 1) / bandCount);
         if (y1 <= y0) return;
         BandScratch& scratch = st.bands[size_t(band)];
-        const PixelBox bandBox{0, y0, width, y1};
+        const int bx0 = dirty.x0, bx1 = dirty.x1;
+        const PixelBox bandBox{bx0, y0, bx1, y1};
         auto clear = [&](int cx0, int cy0, int cx1, int cy1) {
             if (cx1 > cx0 && cy1 > cy0)
                 pixman_fill(frame, strideBytes / 4, 32, cx0, cy0 - firstRow, cx1 - cx0, cy1 - cy0, bgPixel);
@@ -210,12 +290,12 @@ void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow
             const PreparedLayer& base = prepared[0];
             const PixelBox b = base.bounds.intersect(bandBox);
             if (b.empty()) {
-                clear(0, y0, width, y1);
+                clear(bx0, y0, bx1, y1);
             } else {
-                clear(0, y0, width, b.y0);
-                clear(0, b.y1, width, y1);
-                clear(0, b.y0, b.x0, b.y1);
-                clear(b.x1, b.y0, width, b.y1);
+                clear(bx0, y0, bx1, b.y0);
+                clear(bx0, b.y1, bx1, y1);
+                clear(bx0, b.y0, b.x0, b.y1);
+                clear(b.x1, b.y0, bx1, b.y1);
                 scratch.strip.resize(size_t(b.width()));
                 for (int y = b.y0; y < b.y1; ++y) {
                     const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
@@ -231,7 +311,7 @@ void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow
             }
             first = 1;
         } else {
-            clear(0, y0, width, y1);
+            clear(bx0, y0, bx1, y1);
         }
         // Each band has its own image over the whole frame and draws only its rows: every pixel is
         // sampled through the very same transform whatever the band count.

@@ -89,6 +89,13 @@ public:
     void renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
                     const Color& background, std::span<const DrawOp> ops, int bands = 0);
 
+    // Like render(), into a frame that holds what the last renderChanges() drew into it: only the
+    // pixels the layers that changed since then (moved, restyled, new pixels, added or removed) may
+    // touch are drawn again, the rest stays. A layer counts as unchanged only when its pixels are
+    // named by a version. `all`, another frame or size, or forget() in between: the whole frame.
+    void renderChanges(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
+                       std::span<const DrawOp> ops, bool all = false, int bands = 0);
+
     int threads() const;
     // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn
     // from the pictures alone.
@@ -97,6 +104,8 @@ public:
     WorkerPool& workers() { return *pool_; }
 
 private:
+    void draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
+              const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all);
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;

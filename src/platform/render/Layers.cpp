@@ -74,9 +74,10 @@ void LayerCache::prepare(std::span<const DrawOp> ops, int width, int height, Wor
     pool_ = &pool;
     const PixelBox frameBox{0, 0, width, height};
     out.clear();
-    for (const DrawOp& op : ops) {
+    for (size_t i = 0; i < ops.size(); ++i) {
         PreparedLayer p;
-        if (prepareOne(op, frameBox, p)) out.push_back(std::move(p));
+        p.op = i;
+        if (prepareOne(ops[i], frameBox, p)) out.push_back(std::move(p));
     }
     rasteriseMasks(out);
 }

@@ -27,6 +27,7 @@ class WorkerPool;
 struct PreparedLayer {
     enum class Kind { Image, Coverage, Polygon } kind = Kind::Image;
     BlendMode blend = BlendMode::Over;
+    size_t op = 0;                         // the DrawOp's place in the list
     raster::PixelBox bounds;               // frame pixels the op may touch
     std::vector<raster::Trapezoid> traps;  // coverage of the quad or polygon; empty for whole-pixel quads
     std::vector<Vec2> outline;             // what the traps cover, to find each row's columns
@@ -59,6 +60,9 @@ struct PreparedLayer {
         return mask ? mask + size_t(y - bounds.y0) * maskStride + (x - bounds.x0) : nullptr;
     }
     bool ownKernels() const { return kind == Kind::Image && (transformed || blend != BlendMode::Over); }
+    // Whether this render makes copies kept for the next ones (samples, masks): drawn over part of
+    // the layer only, they would be kept part-made.
+    bool makesKeptCopies() const { return (sampled && sampleNow) || (keptMask && !maskKept); }
 };
 
 class LayerCache {

@@ -132,8 +132,12 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
                     &ops_, &compositor_->workers()};
     for (auto& it : items) it.drawable->collect(ctx);
     if (rowCount <= 0) firstRow = 0, rowCount = height;
-    compositor_->renderRows(frame, width, height, firstRow, rowCount, strideBytes > 0 ? strideBytes : width * 4,
-                            camera.background, ops_, bands);
+    if (screen_ != Screen::None && firstRow == 0 && rowCount == height)
+        compositor_->renderChanges(frame, width, height, strideBytes > 0 ? strideBytes : width * 4, camera.background,
+                                   ops_, screen_ == Screen::All, bands);
+    else
+        compositor_->renderRows(frame, width, height, firstRow, rowCount, strideBytes > 0 ? strideBytes : width * 4,
+                                camera.background, ops_, bands);
 }
 
 void Renderer::renderFrame(Engine& engine) {
@@ -160,6 +164,10 @@ void Renderer::renderFrame(Engine& engine) {
     // change made while drawing shows next frame.
     const uint64_t marks = redraw::count();
     if (marks != drawnMarks_ || cam != drawnCamera_ || bands != drawnBands_) {
+        // Only what changed is drawn again, unless the whole frame is asked for or last frame's
+        // focus ring is to be drawn over.
+        screen_ = drawnMarks_ == 0 || cam != drawnCamera_ || bands != drawnBands_ || ringDrawn_ ? Screen::All
+                                                                                                : Screen::Changes;
         drawnMarks_ = marks;
         drawnCamera_ = cam;
         drawnBands_ = bands;
@@ -169,7 +177,9 @@ void Renderer::renderFrame(Engine& engine) {
             fillSides(*cam, viewX, viewW);
             renderView(engine, *cam, frame_.data() + viewX, viewW, h, cam->layerMask, 0, 0, w * 4);
         }
-        if (engine.focusRing()) drawRing(*engine.focusRing(), viewX, viewW);
+        screen_ = Screen::None;
+        ringDrawn_ = engine.focusRing().has_value();
+        if (ringDrawn_) drawRing(*engine.focusRing(), viewX, viewW);
         ++framesDrawn_;
     }
     std::vector<Ref<Component>> comps;

@@ -61,6 +61,10 @@ private:
     uint64_t drawnMarks_ = 0;         // redraw::count() when the screen frame was last drawn
     const Camera* drawnCamera_ = nullptr;
     int drawnBands_ = 0;
+    bool ringDrawn_ = false;  // the focus ring was drawn over the last screen frame
+    // The screen frame being rendered: none (a capture or a camera's target), all of it, or only
+    // what changed since the last one.
+    enum class Screen { None, All, Changes } screen_ = Screen::None;
     uint64_t framesDrawn_ = 0;
 };
 
