@@ -51,6 +51,7 @@ inline uint32_t* rowOf(const FrameRows& f, int y) {
 
 struct BandScratch {
     std::vector<uint32_t> strip;
+    std::vector<uint8_t> coverage;
     std::vector<int16_t> blended;
 };
 
@@ -142,9 +143,23 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
         if (mask) {
             // Quad edge coverage times the source's coverage (in this band's rows of the op's
             // mask, unless an earlier render left the product there), then the tint through both.
-            if (!p.maskKept)
-                pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0, r.width(),
-                                         r.height());
+            if (!p.maskKept) {
+                if (p.transformed) {
+                    // As pixman's IN would, sampling only the columns the quad covers (the mask is
+                    // 0 beside them).
+                    scratch.coverage.resize(size_t(r.width()));
+                    for (int y = r.y0; y < r.y1; ++y) {
+                        const auto [x0, x1] = raster::rowSpan(p.outline, y, r.x0, r.x1);
+                        if (x1 <= x0) continue;
+                        sample::alphaRow(p.source, p.format == PIXMAN_a8, x0, y, x1 - x0, scratch.coverage.data());
+                        uint8_t* m = p.mask + size_t(y - p.bounds.y0) * p.maskStride + (x0 - p.bounds.x0);
+                        for (int i = 0; i < x1 - x0; ++i) m[i] = uint8_t(blend::mulDiv255(m[i], scratch.coverage[size_t(i)]));
+                    }
+                } else {
+                    pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0,
+                                             r.width(), r.height());
+                }
+            }
             draw(p.blend, fill.get(), mask.get(), dst, frame, scratch.strip, 0, 0, 0, 0, r);
         } else {
             draw(p.blend, fill.get(), src.get(), dst, frame, scratch.strip, 0, 0, sx, sy, r);

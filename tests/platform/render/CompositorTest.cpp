@@ -630,7 +630,9 @@ TEST_F(CompositorTest, DrawingOnlyWhatChangedLeavesTheFrameAFreshRenderWouldDraw
         // Only a different list of ops, or kept copies made anew for a layer that stayed, draws it all.
         const bool mayRedrawAll =
             std::string(st.what).rfind("op ", 0) == 0 || std::string(st.what).rfind("renders", 0) == 0;
-        if (!mayRedrawAll) EXPECT_FALSE(redrawnAll) << st.what;
+        if (!mayRedrawAll) {
+            EXPECT_FALSE(redrawnAll) << st.what;
+        }
         shown.pixels[far] = poked;
     }
     // Asked for, or after forget(): the whole frame.
