@@ -223,22 +223,24 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
 }
 
 void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-                            const Color& background, std::span<const DrawOp> ops, int bands) {
-    draw(frame, width, height, firstRow, rowCount, strideBytes, background, ops, bands, false, true);
+                            const Color& background, std::span<const DrawOp> ops, int bands, bool once,
+                            const std::function<void(int, int)>& rowsDone) {
+    draw(frame, width, height, firstRow, rowCount, strideBytes, background, ops, bands, false, true, once, rowsDone);
 }
 
 void Compositor::renderChanges(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                                std::span<const DrawOp> ops, bool all, int bands) {
-    draw(frame, width, height, 0, height, strideBytes, background, ops, bands, true, all);
+    draw(frame, width, height, 0, height, strideBytes, background, ops, bands, true, all, false, {});
 }
 
 void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-                      const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all) {
+                      const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all,
+                      bool once, const std::function<void(int, int)>& rowsDone) {
     if (!frame || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height) return;
     const FrameRows rows{frame, strideBytes, firstRow};
     State& st = *state_;
     std::vector<PreparedLayer>& prepared = st.prepared;
-    st.layers.prepare(ops, width, height, *pool_, prepared);
+    st.layers.prepare(ops, width, height, *pool_, prepared, !once);
 
     // The pixels to draw: the rows asked for, or only those the changed layers touch now or did before.
     PixelBox dirty{0, firstRow, width, firstRow + rowCount};
@@ -340,6 +342,7 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
             else
                 drawWithPixman(p, r, dst.get(), rows, scratch);
         }
+        if (rowsDone) rowsDone(y0, y1 - y0);
     };
     pool_->run(bandCount, drawBand);
 

@@ -7,6 +7,7 @@
 // so the bytes never depend on the band count.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -86,8 +87,12 @@ public:
                 std::span<const DrawOp> ops, int bands = 0);
     // The same frame's rows [firstRow, firstRow + rowCount) only, with the same bytes: `frame` holds
     // just those rows, the first of them at its start.
+    // `once`: a frame drawn once (a capture), so the samples of turned and scaled layers are not kept
+    // for the next render. `rowsDone`, if set, is called on the worker that drew them with each run
+    // of rows finished (frame rows from, count), while they are still in cache.
     void renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-                    const Color& background, std::span<const DrawOp> ops, int bands = 0);
+                    const Color& background, std::span<const DrawOp> ops, int bands = 0, bool once = false,
+                    const std::function<void(int, int)>& rowsDone = {});
 
     // Like render(), into a frame that holds what the last renderChanges() drew into it: only the
     // pixels the layers that changed since then (moved, restyled, new pixels, added or removed) may
@@ -105,7 +110,8 @@ public:
 
 private:
     void draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-              const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all);
+              const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all,
+              bool once, const std::function<void(int, int)>& rowsDone);
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;

@@ -68,8 +68,10 @@ struct PreparedLayer {
 class LayerCache {
 public:
     // Resolves the ops of a width x height frame, back to front, leaving out those that draw
-    // nothing, and rasterises their coverage masks on the workers.
-    void prepare(std::span<const DrawOp> ops, int width, int height, WorkerPool& pool, std::vector<PreparedLayer>& out);
+    // nothing, and rasterises their coverage masks on the workers. `keep` false: a frame drawn once
+    // (a capture), for which no samples or masks are kept.
+    void prepare(std::span<const DrawOp> ops, int width, int height, WorkerPool& pool, std::vector<PreparedLayer>& out,
+                 bool keep = true);
     // After the render: drops the copies no longer drawn.
     void sweep();
     // Drops every kept copy.
@@ -124,6 +126,7 @@ private:
     std::map<SampledKey, CoverageEntry> coverage_;
     std::vector<Samples> spareSamples_;
     uint64_t renders_ = 0;
+    bool keep_ = true;  // of this render
     std::vector<std::vector<uint32_t>> scratch32_;
     std::vector<std::vector<uint8_t>> scratch8_;
     std::vector<std::vector<uint8_t>> masks_;  // one per layer with a coverage mask, reused frame to frame
