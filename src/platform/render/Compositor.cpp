@@ -153,7 +153,8 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
                         if (x1 <= x0) continue;
                         sample::alphaRow(p.source, p.format == PIXMAN_a8, x0, y, x1 - x0, scratch.coverage.data());
                         uint8_t* m = p.mask + size_t(y - p.bounds.y0) * p.maskStride + (x0 - p.bounds.x0);
-                        for (int i = 0; i < x1 - x0; ++i) m[i] = uint8_t(blend::mulDiv255(m[i], scratch.coverage[size_t(i)]));
+                        for (int i = 0; i < x1 - x0; ++i)
+                            m[i] = uint8_t(blend::mulDiv255(m[i], scratch.coverage[size_t(i)]));
                     }
                 } else {
                     pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0,

@@ -110,8 +110,8 @@ public:
 
 private:
     void draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-              const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all,
-              bool once, const std::function<void(int, int)>& rowsDone);
+              const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all, bool once,
+              const std::function<void(int, int)>& rowsDone);
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;

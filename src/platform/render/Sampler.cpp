@@ -231,8 +231,10 @@ void ScaledColumns::row(const Source& s, int x, int y, int count, uint32_t* out,
     for (; i + 4 <= count; i += 4) {
         const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + i));
         const __m128i pairs = _mm_unpacklo_epi16(_mm_sub_epi16(k128, d), d);  // (128 - d, d) per column
-        const __m128i a = _mm_packs_epi32(sums(i, _mm_shuffle_epi32(pairs, 0x00)), sums(i + 1, _mm_shuffle_epi32(pairs, 0x55)));
-        const __m128i b = _mm_packs_epi32(sums(i + 2, _mm_shuffle_epi32(pairs, 0xaa)), sums(i + 3, _mm_shuffle_epi32(pairs, 0xff)));
+        const __m128i a =
+            _mm_packs_epi32(sums(i, _mm_shuffle_epi32(pairs, 0x00)), sums(i + 1, _mm_shuffle_epi32(pairs, 0x55)));
+        const __m128i b =
+            _mm_packs_epi32(sums(i + 2, _mm_shuffle_epi32(pairs, 0xaa)), sums(i + 3, _mm_shuffle_epi32(pairs, 0xff)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
     }
     for (; i < count; ++i) {

@@ -133,10 +133,10 @@ TEST(KernelReference, SamplerGivesPixmansBytesForEveryTurnScaleFilterAndWrap) {
                     coverageDiffering += blend::mulDiv255(mask[at], alpha[size_t(x)]) != want[at];
                 }
             }
-            EXPECT_EQ(coverageDiffering, 0u) << "coverage of " << (ofA8 ? "8-bit rows" : "alpha") << ", " << p.degrees
-                                             << " degrees, scale " << p.scaleX << " x " << p.scaleY
-                                             << (p.nearest ? ", nearest" : ", bilinear")
-                                             << (p.repeat ? ", repeat" : ", pad");
+            EXPECT_EQ(coverageDiffering, 0u)
+                << "coverage of " << (ofA8 ? "8-bit rows" : "alpha") << ", " << p.degrees << " degrees, scale "
+                << p.scaleX << " x " << p.scaleY << (p.nearest ? ", nearest" : ", bilinear")
+                << (p.repeat ? ", repeat" : ", pad");
         }
     }
 }
