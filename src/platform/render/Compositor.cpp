@@ -50,6 +50,7 @@ inline uint32_t* rowOf(const FrameRows& f, int y) {
 }
 
 struct BandScratch {
+    std::vector<uint32_t> rows;  // the band's rows, when drawn without a frame
     std::vector<uint32_t> strip;
     std::vector<uint8_t> coverage;
     std::vector<int16_t> blended;
@@ -225,7 +226,7 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
 
 void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
                             const Color& background, std::span<const DrawOp> ops, int bands, bool once,
-                            const std::function<void(int, int)>& rowsDone) {
+                            const RowsDone& rowsDone) {
     draw(frame, width, height, firstRow, rowCount, strideBytes, background, ops, bands, false, true, once, rowsDone);
 }
 
@@ -236,9 +237,10 @@ void Compositor::renderChanges(uint32_t* frame, int width, int height, int strid
 
 void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
                       const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all,
-                      bool once, const std::function<void(int, int)>& rowsDone) {
-    if (!frame || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height) return;
-    const FrameRows rows{frame, strideBytes, firstRow};
+                      bool once, const RowsDone& rowsDone) {
+    if ((!frame && !rowsDone) || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 ||
+        firstRow + rowCount > height)
+        return;
     State& st = *state_;
     std::vector<PreparedLayer>& prepared = st.prepared;
     st.layers.prepare(ops, width, height, *pool_, prepared, !once);
@@ -297,11 +299,17 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
         const int y1 = dirty.y0 + int(int64_t(dirty.height()) * (band + 1) / bandCount);
         if (y1 <= y0) return;
         BandScratch& scratch = st.bands[size_t(band)];
+        // The rows are drawn into the frame, or without one into a buffer of the band's own that is
+        // handed on when done.
+        if (!frame) scratch.rows.resize(size_t(width) * size_t(y1 - y0));
+        const FrameRows rows =
+            frame ? FrameRows{frame, strideBytes, firstRow} : FrameRows{scratch.rows.data(), width * 4, y0};
         const int bx0 = dirty.x0, bx1 = dirty.x1;
         const PixelBox bandBox{bx0, y0, bx1, y1};
         auto clear = [&](int cx0, int cy0, int cx1, int cy1) {
             if (cx1 > cx0 && cy1 > cy0)
-                pixman_fill(frame, strideBytes / 4, 32, cx0, cy0 - firstRow, cx1 - cx0, cy1 - cy0, bgPixel);
+                pixman_fill(rows.pixels, rows.strideBytes / 4, 32, cx0, cy0 - rows.first, cx1 - cx0, cy1 - cy0,
+                            bgPixel);
         };
         size_t first = 0;
         if (fuseFirst) {
@@ -333,7 +341,8 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
         }
         // Each band has its own image over the whole frame and draws only its rows: every pixel is
         // sampled through the very same transform whatever the band count.
-        Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, rowCount, frame, strideBytes));
+        Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, frame ? rowCount : y1 - y0, rows.pixels,
+                                           rows.strideBytes));
         for (size_t i = first; i < prepared.size(); ++i) {
             const PreparedLayer& p = prepared[i];
             const PixelBox r = p.bounds.intersect(bandBox);
@@ -343,7 +352,7 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
             else
                 drawWithPixman(p, r, dst.get(), rows, scratch);
         }
-        if (rowsDone) rowsDone(y0, y1 - y0);
+        if (rowsDone) rowsDone(y0, y1 - y0, rowOf(rows, y0), rows.strideBytes);
     };
     pool_->run(bandCount, drawBand);
 

@@ -89,10 +89,13 @@ public:
     // just those rows, the first of them at its start.
     // `once`: a frame drawn once (a capture), so the samples of turned and scaled layers are not kept
     // for the next render. `rowsDone`, if set, is called on the worker that drew them with each run
-    // of rows finished (frame rows from, count), while they are still in cache.
+    // of rows finished (frame rows from, count, the first of them, bytes from row to row) while they
+    // are still in cache. With `rowsDone` the frame may be null: each run is drawn into a buffer of
+    // its own, good until the call returns.
+    using RowsDone = std::function<void(int from, int count, const uint32_t* rows, int strideBytes)>;
     void renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
                     const Color& background, std::span<const DrawOp> ops, int bands = 0, bool once = false,
-                    const std::function<void(int, int)>& rowsDone = {});
+                    const RowsDone& rowsDone = {});
 
     // Like render(), into a frame that holds what the last renderChanges() drew into it: only the
     // pixels the layers that changed since then (moved, restyled, new pixels, added or removed) may
@@ -111,7 +114,7 @@ public:
 private:
     void draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
               const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all, bool once,
-              const std::function<void(int, int)>& rowsDone);
+              const RowsDone& rowsDone);
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;

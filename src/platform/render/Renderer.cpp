@@ -35,11 +35,13 @@ void gather(Node& n, uint32_t layers, std::vector<Item>& out, size_t& tree) {
     for (size_t i = 0; i < n.childCount(); ++i) gather(*n.child(i), layers, out, tree);
 }
 
-// Premultiplied ARGB32 rows from the top to straight-alpha RGBA rows from the bottom: frame rows
-// [y0, y1) of `height` into `raw`.
-void convertRows(const uint32_t* frame, int width, int height, int y0, int y1, uint8_t* raw) {
+// Premultiplied ARGB32 rows from the top (`stride` pixels apart) to straight-alpha RGBA rows from the
+// bottom: `count` rows into `raw` of a picture `height` rows high, the first of them its row `y0`
+// from the top.
+void convertRows(const uint32_t* frame, int stride, int width, int height, int y0, int count, uint8_t* raw) {
+    const int y1 = y0 + count;
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* row = frame + static_cast<size_t>(y) * width;
+        const uint32_t* row = frame + static_cast<size_t>(y - y0) * stride;
         uint8_t* out = raw + static_cast<size_t>(height - 1 - y) * width * 4;
         int x = 0;
 #if defined(__SSE2__)
@@ -80,7 +82,8 @@ Ref<Picture> pictureOf(const uint32_t* frame, int width, int height, WorkerPool&
     uint8_t* raw = p->rawMutable().data();
     const int bands = workers.size() * 2;
     workers.run(bands, [&](int band) {
-        convertRows(frame, width, height, height * band / bands, height * (band + 1) / bands, raw);
+        const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
+        convertRows(frame + static_cast<size_t>(y0) * width, width, width, height, y0, y1 - y0, raw);
     });
     return p;
 }
@@ -207,17 +210,16 @@ Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, 
                               int firstRow, int rowCount) {
     if (rowCount <= 0) firstRow = 0, rowCount = height;
     if (firstRow < 0 || firstRow + rowCount > height) return {};
-    captured_.resize(static_cast<size_t>(width) * rowCount);
-    // Each run of rows is read back as soon as it is drawn, while it is still in cache; runs of a few
-    // dozen rows stay there.
+    // Each run of rows is drawn into a buffer of its worker's and read back while still in cache;
+    // runs of a few dozen rows stay there.
     Ref<Picture> p = Picture::createForOverwrite(width, rowCount, PixelFormat::RGBA8);
     uint8_t* raw = p->rawMutable().data();
-    rowsDone_ = [&](int from, int count) {
-        convertRows(captured_.data(), width, rowCount, from - firstRow, from - firstRow + count, raw);
+    rowsDone_ = [&](int from, int count, const uint32_t* rows, int strideBytes) {
+        convertRows(rows, strideBytes / 4, width, rowCount, from - firstRow, count, raw);
     };
     const int savedBands = bands;
     if (bands <= 0) bands = std::max(compositor_->threads() * 4, rowCount / kCaptureRunRows);
-    renderView(engine, camera, captured_.data(), width, height, layers, firstRow, rowCount);
+    renderView(engine, camera, nullptr, width, height, layers, firstRow, rowCount);
     bands = savedBands;
     rowsDone_ = nullptr;
     return p;

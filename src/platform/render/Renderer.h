@@ -57,8 +57,7 @@ private:
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
-    std::vector<uint32_t> captured_;  // kept for the next capture: exports come in runs
-    std::function<void(int, int)> rowsDone_;  // a capture's read-back of the rows just drawn
+    Compositor::RowsDone rowsDone_;   // a capture's read-back of the rows just drawn
     uint64_t drawnMarks_ = 0;         // redraw::count() when the screen frame was last drawn
     const Camera* drawnCamera_ = nullptr;
     int drawnBands_ = 0;
