@@ -120,6 +120,23 @@ void alphaRowOf(const Source& s, int x, int y, int count, uint8_t* out) {
                                 wrapIndex(int32_t(fy - 1) >> 16, s.height, s.repeat)));
         return;
     }
+    if (uy == 0 && s.m[0][1] == 0) {
+        // A map that only scales: one pair of source rows and one vertical weight for the whole run.
+        const int32_t y1 = int32_t(fy - 0x8000);
+        const int wy = (y1 >> 9) & 0x7f;
+        const int ya = wrapIndex(y1 >> 16, s.height, s.repeat), yb = wrapIndex((y1 >> 16) + 1, s.height, s.repeat);
+        for (int i = 0; i < count; ++i, fx += ux) {
+            const int32_t x1 = int32_t(fx - 0x8000);
+            const int ix = x1 >> 16, wx = (x1 >> 9) & 0x7f;
+            const bool inside = ix >= 0 && ix + 1 < s.width;
+            const int xa = inside ? ix : wrapIndex(ix, s.width, s.repeat);
+            const int xb = inside ? ix + 1 : wrapIndex(ix + 1, s.width, s.repeat);
+            const int l = at(xa, ya) * (128 - wy) + at(xa, yb) * wy;
+            const int r = at(xb, ya) * (128 - wy) + at(xb, yb) * wy;
+            out[i] = uint8_t((l * (128 - wx) + r * wx) >> 14);
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i, fx += ux, fy += uy) {
         const int32_t x1 = int32_t(fx - 0x8000), y1 = int32_t(fy - 0x8000);
         const int ix = x1 >> 16, iy = y1 >> 16;
