@@ -323,7 +323,19 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
                 clear(bx0, b.y0, b.x0, b.y1);
                 clear(b.x1, b.y0, bx1, b.y1);
                 scratch.strip.resize(size_t(b.width()));
+                const bool inPlace = base.transformed && !base.sampled && base.blend == BlendMode::Over;
                 for (int y = b.y0; y < b.y1; ++y) {
+                    if (inPlace) {
+                        // Sampled straight into the row (nothing keeps the samples), then laid on
+                        // the background there.
+                        uint32_t* out = rowOf(rows, y) + b.x0;
+                        if (base.source.scaleOnly())
+                            base.columns.row(base.source, b.x0, y, b.width(), out, scratch.blended);
+                        else
+                            sample::row(base.source, b.x0, y, b.width(), out);
+                        blend::overBackground(out, base.alpha, bgPixel, out, b.width());
+                        continue;
+                    }
                     const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
                                                           : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
                     uint32_t* out = rowOf(rows, y) + b.x0;
