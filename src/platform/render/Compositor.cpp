@@ -50,7 +50,9 @@ inline uint32_t* rowOf(const FrameRows& f, int y) {
 }
 
 struct BandScratch {
+    std::vector<uint32_t> rows;  // the band's rows, when drawn without a frame
     std::vector<uint32_t> strip;
+    std::vector<uint8_t> coverage;
     std::vector<int16_t> blended;
 };
 
@@ -142,9 +144,24 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
         if (mask) {
             // Quad edge coverage times the source's coverage (in this band's rows of the op's
             // mask, unless an earlier render left the product there), then the tint through both.
-            if (!p.maskKept)
-                pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0, r.width(),
-                                         r.height());
+            if (!p.maskKept) {
+                if (p.transformed) {
+                    // As pixman's IN would, sampling only the columns the quad covers (the mask is
+                    // 0 beside them).
+                    scratch.coverage.resize(size_t(r.width()));
+                    for (int y = r.y0; y < r.y1; ++y) {
+                        const auto [x0, x1] = raster::rowSpan(p.outline, y, r.x0, r.x1);
+                        if (x1 <= x0) continue;
+                        sample::alphaRow(p.source, p.format == PIXMAN_a8, x0, y, x1 - x0, scratch.coverage.data());
+                        uint8_t* m = p.mask + size_t(y - p.bounds.y0) * p.maskStride + (x0 - p.bounds.x0);
+                        for (int i = 0; i < x1 - x0; ++i)
+                            m[i] = uint8_t(blend::mulDiv255(m[i], scratch.coverage[size_t(i)]));
+                    }
+                } else {
+                    pixman_image_composite32(PIXMAN_OP_IN, src.get(), nullptr, mask.get(), sx, sy, 0, 0, 0, 0,
+                                             r.width(), r.height());
+                }
+            }
             draw(p.blend, fill.get(), mask.get(), dst, frame, scratch.strip, 0, 0, 0, 0, r);
         } else {
             draw(p.blend, fill.get(), src.get(), dst, frame, scratch.strip, 0, 0, sx, sy, r);
@@ -157,19 +174,50 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
     draw(p.blend, src.get(), opacity.get(), dst, frame, scratch.strip, sx, sy, 0, 0, r);
 }
 
+// Whether two ops draw the very same pixels, their sources unchanged (named by the same version).
+bool sameOp(const DrawOp& a, const DrawOp& b) {
+    if (a.kind != b.kind || !(a.tint == b.tint) || a.blend != b.blend || !(a.clip == b.clip)) return false;
+    if (a.kind == DrawOp::Kind::Polygon) return a.polygon == b.polygon;
+    const SourceImage &s = a.source, &t = b.source;
+    return s.version != 0 && s.version == t.version && s.argb == t.argb && s.a8 == t.a8 && s.width == t.width &&
+           s.height == t.height && s.strideBytes == t.strideBytes && a.sourceRect == b.sourceRect &&
+           a.filter == b.filter && a.wrap == b.wrap && a.sourceToFrame.a == b.sourceToFrame.a &&
+           a.sourceToFrame.b == b.sourceToFrame.b && a.sourceToFrame.c == b.sourceToFrame.c &&
+           a.sourceToFrame.d == b.sourceToFrame.d && a.sourceToFrame.tx == b.sourceToFrame.tx &&
+           a.sourceToFrame.ty == b.sourceToFrame.ty;
+}
+
+PixelBox unite(const PixelBox& a, const PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 }  // namespace
 
 struct Compositor::State {
     LayerCache layers;
     std::vector<PreparedLayer> prepared;
     std::vector<BandScratch> bands;
+    // What the last renderChanges() drew, and where: the frame box of every op (empty: drew nothing).
+    struct Drawn {
+        bool valid = false;
+        const uint32_t* frame = nullptr;
+        int width = 0, height = 0, strideBytes = 0;
+        Color background;
+        std::vector<DrawOp> ops;
+        std::vector<PixelBox> boxes;
+    } drawn;
 };
 
 Compositor::Compositor(int threads) : pool_(std::make_unique<WorkerPool>(threads)), state_(std::make_unique<State>()) {}
 Compositor::~Compositor() = default;
 int Compositor::threads() const { return pool_->size(); }
 
-void Compositor::forget() { state_->layers.forget(); }
+void Compositor::forget() {
+    state_->layers.forget();
+    state_->drawn.valid = false;
+}
 
 void Compositor::render(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
                         std::span<const DrawOp> ops, int bands) {
@@ -177,17 +225,68 @@ void Compositor::render(uint32_t* frame, int width, int height, int strideBytes,
 }
 
 void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-                            const Color& background, std::span<const DrawOp> ops, int bands) {
-    if (!frame || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height) return;
-    const FrameRows rows{frame, strideBytes, firstRow};
+                            const Color& background, std::span<const DrawOp> ops, int bands, bool once,
+                            const RowsDone& rowsDone) {
+    draw(frame, width, height, firstRow, rowCount, strideBytes, background, ops, bands, false, true, once, rowsDone);
+}
+
+void Compositor::renderChanges(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
+                               std::span<const DrawOp> ops, bool all, int bands) {
+    draw(frame, width, height, 0, height, strideBytes, background, ops, bands, true, all, false, {});
+}
+
+void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
+                      const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all,
+                      bool once, const RowsDone& rowsDone) {
+    if ((!frame && !rowsDone) || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 ||
+        firstRow + rowCount > height)
+        return;
     State& st = *state_;
     std::vector<PreparedLayer>& prepared = st.prepared;
-    st.layers.prepare(ops, width, height, *pool_, prepared);
+    st.layers.prepare(ops, width, height, *pool_, prepared, !once);
+
+    // The pixels to draw: the rows asked for, or only those the changed layers touch now or did before.
+    PixelBox dirty{0, firstRow, width, firstRow + rowCount};
+    if (changesOnly) {
+        State::Drawn& d = st.drawn;
+        std::vector<PixelBox> boxes(ops.size());
+        for (const PreparedLayer& p : prepared) boxes[p.op] = p.bounds;
+        const bool comparable = !all && d.valid && d.frame == frame && d.width == width && d.height == height &&
+                                d.strideBytes == strideBytes && d.background == background &&
+                                d.ops.size() == ops.size();
+        if (comparable) {
+            std::vector<bool> changed(ops.size());
+            PixelBox box;
+            for (size_t i = 0; i < ops.size(); ++i)
+                if (!sameOp(ops[i], d.ops[i])) {
+                    changed[i] = true;
+                    box = unite(box, unite(boxes[i], d.boxes[i]));
+                }
+            // A layer that stayed but lost its kept copies (a capture in between, say) makes them
+            // again, over the whole of it.
+            const bool remake = std::any_of(prepared.begin(), prepared.end(), [&](const PreparedLayer& p) {
+                return !changed[p.op] && p.makesKeptCopies() &&
+                       !(box.x0 <= p.bounds.x0 && box.y0 <= p.bounds.y0 && box.x1 >= p.bounds.x1 &&
+                         box.y1 >= p.bounds.y1);
+            });
+            if (!remake) dirty = box.intersect(dirty);
+        }
+        d.valid = true;
+        d.frame = frame;
+        d.width = width, d.height = height, d.strideBytes = strideBytes;
+        d.background = background;
+        d.ops.assign(ops.begin(), ops.end());
+        d.boxes = std::move(boxes);
+    }
+    if (dirty.empty()) {
+        st.layers.sweep();
+        return;
+    }
 
     const uint32_t bgPixel = blend::pixelOf(blend::premultiply(background));
     // A few bands per worker, handed out as workers free up, so that rows crowded with layers do
     // not leave the other workers idle.
-    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, rowCount);
+    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, dirty.height());
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
     // An image at the bottom without soft edges is drawn onto each background row while the row is
@@ -196,28 +295,47 @@ void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow
         !prepared.empty() && prepared[0].kind == PreparedLayer::Kind::Image && prepared[0].traps.empty();
 
     auto drawBand = [&](int band) {
-        const int y0 = firstRow + int(int64_t(rowCount) * band / bandCount);
-        const int y1 = firstRow + int(int64_t(rowCount) * (band + 1) / bandCount);
+        const int y0 = dirty.y0 + int(int64_t(dirty.height()) * band / bandCount);
+        const int y1 = dirty.y0 + int(int64_t(dirty.height()) * (band + 1) / bandCount);
         if (y1 <= y0) return;
         BandScratch& scratch = st.bands[size_t(band)];
-        const PixelBox bandBox{0, y0, width, y1};
+        // The rows are drawn into the frame, or without one into a buffer of the band's own that is
+        // handed on when done.
+        if (!frame) scratch.rows.resize(size_t(width) * size_t(y1 - y0));
+        const FrameRows rows =
+            frame ? FrameRows{frame, strideBytes, firstRow} : FrameRows{scratch.rows.data(), width * 4, y0};
+        const int bx0 = dirty.x0, bx1 = dirty.x1;
+        const PixelBox bandBox{bx0, y0, bx1, y1};
         auto clear = [&](int cx0, int cy0, int cx1, int cy1) {
             if (cx1 > cx0 && cy1 > cy0)
-                pixman_fill(frame, strideBytes / 4, 32, cx0, cy0 - firstRow, cx1 - cx0, cy1 - cy0, bgPixel);
+                pixman_fill(rows.pixels, rows.strideBytes / 4, 32, cx0, cy0 - rows.first, cx1 - cx0, cy1 - cy0,
+                            bgPixel);
         };
         size_t first = 0;
         if (fuseFirst) {
             const PreparedLayer& base = prepared[0];
             const PixelBox b = base.bounds.intersect(bandBox);
             if (b.empty()) {
-                clear(0, y0, width, y1);
+                clear(bx0, y0, bx1, y1);
             } else {
-                clear(0, y0, width, b.y0);
-                clear(0, b.y1, width, y1);
-                clear(0, b.y0, b.x0, b.y1);
-                clear(b.x1, b.y0, width, b.y1);
+                clear(bx0, y0, bx1, b.y0);
+                clear(bx0, b.y1, bx1, y1);
+                clear(bx0, b.y0, b.x0, b.y1);
+                clear(b.x1, b.y0, bx1, b.y1);
                 scratch.strip.resize(size_t(b.width()));
+                const bool inPlace = base.transformed && !base.sampled && base.blend == BlendMode::Over;
                 for (int y = b.y0; y < b.y1; ++y) {
+                    if (inPlace) {
+                        // Sampled straight into the row (nothing keeps the samples), then laid on
+                        // the background there.
+                        uint32_t* out = rowOf(rows, y) + b.x0;
+                        if (base.source.scaleOnly())
+                            base.columns.row(base.source, b.x0, y, b.width(), out, scratch.blended);
+                        else
+                            sample::row(base.source, b.x0, y, b.width(), out);
+                        blend::overBackground(out, base.alpha, bgPixel, out, b.width());
+                        continue;
+                    }
                     const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
                                                           : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
                     uint32_t* out = rowOf(rows, y) + b.x0;
@@ -231,11 +349,12 @@ void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow
             }
             first = 1;
         } else {
-            clear(0, y0, width, y1);
+            clear(bx0, y0, bx1, y1);
         }
         // Each band has its own image over the whole frame and draws only its rows: every pixel is
         // sampled through the very same transform whatever the band count.
-        Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, rowCount, frame, strideBytes));
+        Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, frame ? rowCount : y1 - y0, rows.pixels,
+                                           rows.strideBytes));
         for (size_t i = first; i < prepared.size(); ++i) {
             const PreparedLayer& p = prepared[i];
             const PixelBox r = p.bounds.intersect(bandBox);
@@ -245,6 +364,7 @@ void Compositor::renderRows(uint32_t* frame, int width, int height, int firstRow
             else
                 drawWithPixman(p, r, dst.get(), rows, scratch);
         }
+        if (rowsDone) rowsDone(y0, y1 - y0, rowOf(rows, y0), rows.strideBytes);
     };
     pool_->run(bandCount, drawBand);
 

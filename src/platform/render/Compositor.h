@@ -7,6 +7,7 @@
 // so the bytes never depend on the band count.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -86,8 +87,22 @@ public:
                 std::span<const DrawOp> ops, int bands = 0);
     // The same frame's rows [firstRow, firstRow + rowCount) only, with the same bytes: `frame` holds
     // just those rows, the first of them at its start.
+    // `once`: a frame drawn once (a capture), so the samples of turned and scaled layers are not kept
+    // for the next render. `rowsDone`, if set, is called on the worker that drew them with each run
+    // of rows finished (frame rows from, count, the first of them, bytes from row to row) while they
+    // are still in cache. With `rowsDone` the frame may be null: each run is drawn into a buffer of
+    // its own, good until the call returns.
+    using RowsDone = std::function<void(int from, int count, const uint32_t* rows, int strideBytes)>;
     void renderRows(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
-                    const Color& background, std::span<const DrawOp> ops, int bands = 0);
+                    const Color& background, std::span<const DrawOp> ops, int bands = 0, bool once = false,
+                    const RowsDone& rowsDone = {});
+
+    // Like render(), into a frame that holds what the last renderChanges() drew into it: only the
+    // pixels the layers that changed since then (moved, restyled, new pixels, added or removed) may
+    // touch are drawn again, the rest stays. A layer counts as unchanged only when its pixels are
+    // named by a version. `all`, another frame or size, or forget() in between: the whole frame.
+    void renderChanges(uint32_t* frame, int width, int height, int strideBytes, const Color& background,
+                       std::span<const DrawOp> ops, bool all = false, int bands = 0);
 
     int threads() const;
     // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn
@@ -97,6 +112,9 @@ public:
     WorkerPool& workers() { return *pool_; }
 
 private:
+    void draw(uint32_t* frame, int width, int height, int firstRow, int rowCount, int strideBytes,
+              const Color& background, std::span<const DrawOp> ops, int bands, bool changesOnly, bool all, bool once,
+              const RowsDone& rowsDone);
     struct State;  // tinted copies kept between frames, scratch buffers of one frame
     std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<State> state_;

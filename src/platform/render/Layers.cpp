@@ -67,16 +67,18 @@ bool covers(const double (&qx)[4], const double (&qy)[4], const PixelBox& box) {
 }  // namespace
 
 void LayerCache::prepare(std::span<const DrawOp> ops, int width, int height, WorkerPool& pool,
-                         std::vector<PreparedLayer>& out) {
+                         std::vector<PreparedLayer>& out, bool keep) {
+    keep_ = keep;
     scratch32_.clear();
     scratch8_.clear();
     ++renders_;
     pool_ = &pool;
     const PixelBox frameBox{0, 0, width, height};
     out.clear();
-    for (const DrawOp& op : ops) {
+    for (size_t i = 0; i < ops.size(); ++i) {
         PreparedLayer p;
-        if (prepareOne(op, frameBox, p)) out.push_back(std::move(p));
+        p.op = i;
+        if (prepareOne(ops[i], frameBox, p)) out.push_back(std::move(p));
     }
     rasteriseMasks(out);
 }
@@ -289,7 +291,7 @@ bool LayerCache::prepareImage(const DrawOp& op, const PixelBox& limit, PreparedL
     } else {
         p.transformed = true;
         const bool keptCoverage = p.kind == PreparedLayer::Kind::Coverage && !p.traps.empty();
-        if ((p.ownKernels() || keptCoverage) && src.version != 0) {
+        if ((p.ownKernels() || keptCoverage) && src.version != 0 && keep_) {
             // Coverage does not depend on the tint: its fill comes after.
             SampledKey key{int64_t(reinterpret_cast<uintptr_t>(src.argb ? static_cast<const void*>(src.argb) : src.a8)),
                            int64_t(src.version),

@@ -27,6 +27,7 @@ class WorkerPool;
 struct PreparedLayer {
     enum class Kind { Image, Coverage, Polygon } kind = Kind::Image;
     BlendMode blend = BlendMode::Over;
+    size_t op = 0;                         // the DrawOp's place in the list
     raster::PixelBox bounds;               // frame pixels the op may touch
     std::vector<raster::Trapezoid> traps;  // coverage of the quad or polygon; empty for whole-pixel quads
     std::vector<Vec2> outline;             // what the traps cover, to find each row's columns
@@ -59,13 +60,18 @@ struct PreparedLayer {
         return mask ? mask + size_t(y - bounds.y0) * maskStride + (x - bounds.x0) : nullptr;
     }
     bool ownKernels() const { return kind == Kind::Image && (transformed || blend != BlendMode::Over); }
+    // Whether this render makes copies kept for the next ones (samples, masks): drawn over part of
+    // the layer only, they would be kept part-made.
+    bool makesKeptCopies() const { return (sampled && sampleNow) || (keptMask && !maskKept); }
 };
 
 class LayerCache {
 public:
     // Resolves the ops of a width x height frame, back to front, leaving out those that draw
-    // nothing, and rasterises their coverage masks on the workers.
-    void prepare(std::span<const DrawOp> ops, int width, int height, WorkerPool& pool, std::vector<PreparedLayer>& out);
+    // nothing, and rasterises their coverage masks on the workers. `keep` false: a frame drawn once
+    // (a capture), for which no samples or masks are kept.
+    void prepare(std::span<const DrawOp> ops, int width, int height, WorkerPool& pool, std::vector<PreparedLayer>& out,
+                 bool keep = true);
     // After the render: drops the copies no longer drawn.
     void sweep();
     // Drops every kept copy.
@@ -120,6 +126,7 @@ private:
     std::map<SampledKey, CoverageEntry> coverage_;
     std::vector<Samples> spareSamples_;
     uint64_t renders_ = 0;
+    bool keep_ = true;  // of this render
     std::vector<std::vector<uint32_t>> scratch32_;
     std::vector<std::vector<uint8_t>> scratch8_;
     std::vector<std::vector<uint8_t>> masks_;  // one per layer with a coverage mask, reused frame to frame

@@ -16,6 +16,8 @@
 namespace gz {
 namespace {
 Renderer* currentRenderer = nullptr;
+// Rows a capture draws and reads back at a time.
+constexpr int kCaptureRunRows = 48;
 
 struct Item {
     Drawable* drawable;
@@ -33,47 +35,55 @@ void gather(Node& n, uint32_t layers, std::vector<Item>& out, size_t& tree) {
     for (size_t i = 0; i < n.childCount(); ++i) gather(*n.child(i), layers, out, tree);
 }
 
-// Premultiplied ARGB32 rows from the top to a straight-alpha RGBA picture (rows from the bottom),
-// in bands of rows on the compositor's workers. Not applied: what it is for decides whether it is drawn.
+// Premultiplied ARGB32 rows from the top (`stride` pixels apart) to straight-alpha RGBA rows from the
+// bottom: `count` rows into `raw` of a picture `height` rows high, the first of them its row `y0`
+// from the top.
+void convertRows(const uint32_t* frame, int stride, int width, int height, int y0, int count, uint8_t* raw) {
+    const int y1 = y0 + count;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* row = frame + static_cast<size_t>(y - y0) * stride;
+        uint8_t* out = raw + static_cast<size_t>(height - 1 - y) * width * 4;
+        int x = 0;
+#if defined(__SSE2__)
+        // Four opaque pixels at a time: only red and blue change places.
+        const __m128i alpha = _mm_set1_epi32(int(0xff000000u)), greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
+        const __m128i low = _mm_set1_epi32(0xff);
+        for (; x + 4 <= width; x += 4, out += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) != 0xffff) {
+                for (int k = 0; k < 4; ++k) {
+                    const Color32 c = unpremultiply(row[x + k]);
+                    out[k * 4] = c.r, out[k * 4 + 1] = c.g, out[k * 4 + 2] = c.b, out[k * 4 + 3] = c.a;
+                }
+                continue;
+            }
+            const __m128i swapped = _mm_or_si128(
+                _mm_and_si128(v, greenAlpha),
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), swapped);
+        }
+#endif
+        for (; x < width; ++x, out += 4) {
+            const uint32_t v = row[x];
+            if (v >> 24 == 255) {  // most of a frame: no division
+                out[0] = uint8_t(v >> 16), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v), out[3] = 255;
+                continue;
+            }
+            Color32 c = unpremultiply(v);
+            out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+        }
+    }
+}
+
+// The whole frame as a picture, in bands of rows on the compositor's workers. Not applied: what it
+// is for decides whether it is drawn.
 Ref<Picture> pictureOf(const uint32_t* frame, int width, int height, WorkerPool& workers) {
     Ref<Picture> p = Picture::createForOverwrite(width, height, PixelFormat::RGBA8);
-    auto& raw = p->rawMutable();
+    uint8_t* raw = p->rawMutable().data();
     const int bands = workers.size() * 2;
     workers.run(bands, [&](int band) {
         const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* row = frame + static_cast<size_t>(height - 1 - y) * width;
-            uint8_t* out = raw.data() + static_cast<size_t>(y) * width * 4;
-            int x = 0;
-#if defined(__SSE2__)
-            // Four opaque pixels at a time: only red and blue change places.
-            const __m128i alpha = _mm_set1_epi32(int(0xff000000u)), greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
-            const __m128i low = _mm_set1_epi32(0xff);
-            for (; x + 4 <= width; x += 4, out += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) != 0xffff) {
-                    for (int k = 0; k < 4; ++k) {
-                        const Color32 c = unpremultiply(row[x + k]);
-                        out[k * 4] = c.r, out[k * 4 + 1] = c.g, out[k * 4 + 2] = c.b, out[k * 4 + 3] = c.a;
-                    }
-                    continue;
-                }
-                const __m128i swapped = _mm_or_si128(
-                    _mm_and_si128(v, greenAlpha),
-                    _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), swapped);
-            }
-#endif
-            for (; x < width; ++x, out += 4) {
-                const uint32_t v = row[x];
-                if (v >> 24 == 255) {  // most of a frame: no division
-                    out[0] = uint8_t(v >> 16), out[1] = uint8_t(v >> 8), out[2] = uint8_t(v), out[3] = 255;
-                    continue;
-                }
-                Color32 c = unpremultiply(v);
-                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-            }
-        }
+        convertRows(frame + static_cast<size_t>(y0) * width, width, width, height, y0, y1 - y0, raw);
     });
     return p;
 }
@@ -132,8 +142,12 @@ void Renderer::renderView(Engine& engine, const Camera& camera, uint32_t* frame,
                     &ops_, &compositor_->workers()};
     for (auto& it : items) it.drawable->collect(ctx);
     if (rowCount <= 0) firstRow = 0, rowCount = height;
-    compositor_->renderRows(frame, width, height, firstRow, rowCount, strideBytes > 0 ? strideBytes : width * 4,
-                            camera.background, ops_, bands);
+    if (screen_ != Screen::None && firstRow == 0 && rowCount == height)
+        compositor_->renderChanges(frame, width, height, strideBytes > 0 ? strideBytes : width * 4, camera.background,
+                                   ops_, screen_ == Screen::All, bands);
+    else
+        compositor_->renderRows(frame, width, height, firstRow, rowCount, strideBytes > 0 ? strideBytes : width * 4,
+                                camera.background, ops_, bands, /*once: a capture*/ bool(rowsDone_), rowsDone_);
 }
 
 void Renderer::renderFrame(Engine& engine) {
@@ -160,6 +174,10 @@ void Renderer::renderFrame(Engine& engine) {
     // change made while drawing shows next frame.
     const uint64_t marks = redraw::count();
     if (marks != drawnMarks_ || cam != drawnCamera_ || bands != drawnBands_) {
+        // Only what changed is drawn again, unless the whole frame is asked for or last frame's
+        // focus ring is to be drawn over.
+        screen_ = drawnMarks_ == 0 || cam != drawnCamera_ || bands != drawnBands_ || ringDrawn_ ? Screen::All
+                                                                                                : Screen::Changes;
         drawnMarks_ = marks;
         drawnCamera_ = cam;
         drawnBands_ = bands;
@@ -169,7 +187,9 @@ void Renderer::renderFrame(Engine& engine) {
             fillSides(*cam, viewX, viewW);
             renderView(engine, *cam, frame_.data() + viewX, viewW, h, cam->layerMask, 0, 0, w * 4);
         }
-        if (engine.focusRing()) drawRing(*engine.focusRing(), viewX, viewW);
+        screen_ = Screen::None;
+        ringDrawn_ = engine.focusRing().has_value();
+        if (ringDrawn_) drawRing(*engine.focusRing(), viewX, viewW);
         ++framesDrawn_;
     }
     std::vector<Ref<Component>> comps;
@@ -190,9 +210,19 @@ Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, 
                               int firstRow, int rowCount) {
     if (rowCount <= 0) firstRow = 0, rowCount = height;
     if (firstRow < 0 || firstRow + rowCount > height) return {};
-    captured_.resize(static_cast<size_t>(width) * rowCount);
-    renderView(engine, camera, captured_.data(), width, height, layers, firstRow, rowCount);
-    return pictureOf(captured_.data(), width, rowCount, compositor_->workers());
+    // Each run of rows is drawn into a buffer of its worker's and read back while still in cache;
+    // runs of a few dozen rows stay there.
+    Ref<Picture> p = Picture::createForOverwrite(width, rowCount, PixelFormat::RGBA8);
+    uint8_t* raw = p->rawMutable().data();
+    rowsDone_ = [&](int from, int count, const uint32_t* rows, int strideBytes) {
+        convertRows(rows, strideBytes / 4, width, rowCount, from - firstRow, count, raw);
+    };
+    const int savedBands = bands;
+    if (bands <= 0) bands = std::max(compositor_->threads() * 4, rowCount / kCaptureRunRows);
+    renderView(engine, camera, nullptr, width, height, layers, firstRow, rowCount);
+    bands = savedBands;
+    rowsDone_ = nullptr;
+    return p;
 }
 
 }  // namespace gz

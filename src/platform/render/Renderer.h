@@ -57,10 +57,14 @@ private:
     std::vector<uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::vector<DrawOp> ops_;
-    std::vector<uint32_t> captured_;  // kept for the next capture: exports come in runs
+    Compositor::RowsDone rowsDone_;   // a capture's read-back of the rows just drawn
     uint64_t drawnMarks_ = 0;         // redraw::count() when the screen frame was last drawn
     const Camera* drawnCamera_ = nullptr;
     int drawnBands_ = 0;
+    bool ringDrawn_ = false;  // the focus ring was drawn over the last screen frame
+    // The screen frame being rendered: none (a capture or a camera's target), all of it, or only
+    // what changed since the last one.
+    enum class Screen { None, All, Changes } screen_ = Screen::None;
     uint64_t framesDrawn_ = 0;
 };
 

@@ -100,6 +100,67 @@ void row(const Source& s, int x, int y, int count, uint32_t* out) {
     }
 }
 
+namespace {
+
+template <bool A8>
+void alphaRowOf(const Source& s, int x, int y, int count, uint8_t* out) {
+    auto at = [&s](int sx, int sy) -> int {
+        const uint8_t* row = s.bits + size_t(sy) * s.strideBytes;
+        if constexpr (A8)
+            return row[sx];
+        else
+            return int(reinterpret_cast<const uint32_t*>(row)[sx] >> 24);
+    };
+    uint32_t fx, fy;
+    startOf(s, x, y, fx, fy);
+    const uint32_t ux = uint32_t(s.m[0][0]), uy = uint32_t(s.m[1][0]);
+    if (s.nearest) {
+        for (int i = 0; i < count; ++i, fx += ux, fy += uy)
+            out[i] = uint8_t(at(wrapIndex(int32_t(fx - 1) >> 16, s.width, s.repeat),
+                                wrapIndex(int32_t(fy - 1) >> 16, s.height, s.repeat)));
+        return;
+    }
+    if (uy == 0 && s.m[0][1] == 0) {
+        // A map that only scales: one pair of source rows and one vertical weight for the whole run.
+        const int32_t y1 = int32_t(fy - 0x8000);
+        const int wy = (y1 >> 9) & 0x7f;
+        const int ya = wrapIndex(y1 >> 16, s.height, s.repeat), yb = wrapIndex((y1 >> 16) + 1, s.height, s.repeat);
+        for (int i = 0; i < count; ++i, fx += ux) {
+            const int32_t x1 = int32_t(fx - 0x8000);
+            const int ix = x1 >> 16, wx = (x1 >> 9) & 0x7f;
+            const bool inside = ix >= 0 && ix + 1 < s.width;
+            const int xa = inside ? ix : wrapIndex(ix, s.width, s.repeat);
+            const int xb = inside ? ix + 1 : wrapIndex(ix + 1, s.width, s.repeat);
+            const int l = at(xa, ya) * (128 - wy) + at(xa, yb) * wy;
+            const int r = at(xb, ya) * (128 - wy) + at(xb, yb) * wy;
+            out[i] = uint8_t((l * (128 - wx) + r * wx) >> 14);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i, fx += ux, fy += uy) {
+        const int32_t x1 = int32_t(fx - 0x8000), y1 = int32_t(fy - 0x8000);
+        const int ix = x1 >> 16, iy = y1 >> 16;
+        const int wx = (x1 >> 9) & 0x7f, wy = (y1 >> 9) & 0x7f;
+        const bool inside = ix >= 0 && iy >= 0 && ix + 1 < s.width && iy + 1 < s.height;
+        const int xa = inside ? ix : wrapIndex(ix, s.width, s.repeat);
+        const int xb = inside ? ix + 1 : wrapIndex(ix + 1, s.width, s.repeat);
+        const int ya = inside ? iy : wrapIndex(iy, s.height, s.repeat);
+        const int yb = inside ? iy + 1 : wrapIndex(iy + 1, s.height, s.repeat);
+        const int l = at(xa, ya) * (128 - wy) + at(xa, yb) * wy;
+        const int r = at(xb, ya) * (128 - wy) + at(xb, yb) * wy;
+        out[i] = uint8_t((l * (128 - wx) + r * wx) >> 14);
+    }
+}
+
+}  // namespace
+
+void alphaRow(const Source& s, bool a8, int x, int y, int count, uint8_t* out) {
+    if (a8)
+        alphaRowOf<true>(s, x, y, count, out);
+    else
+        alphaRowOf<false>(s, x, y, count, out);
+}
+
 void ScaledColumns::prepare(const Source& s, int x0, int x1) {
     x0_ = x0;
     const int n = std::max(0, x1 - x0);
@@ -155,6 +216,17 @@ void ScaledColumns::row(const Source& s, int x, int y, int count, uint32_t* out,
     const __m128i zero = _mm_setzero_si128();
     const __m128i wTop = _mm_set1_epi16(int16_t(128 - wy)), wBottom = _mm_set1_epi16(int16_t(wy));
     int c = lo;
+    for (; c + 4 <= hi + 1; c += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + c));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + c));
+        int16_t* to = v + size_t(c - lo) * 4;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wTop),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wBottom)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8),
+                         _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wTop),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wBottom)));
+    }
     for (; c + 2 <= hi + 1; c += 2) {
         const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ra + c)), zero);
         const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rb + c)), zero);
@@ -165,7 +237,24 @@ void ScaledColumns::row(const Source& s, int x, int y, int count, uint32_t* out,
         for (int k = 0; k < 4; ++k)
             v[size_t(c - lo) * 4 + size_t(k)] =
                 int16_t(int((ra[c] >> (8 * k)) & 0xff) * (128 - wy) + int((rb[c] >> (8 * k)) & 0xff) * wy);
-    for (int i = 0; i < count; ++i) {
+    // Four columns at a time: each one's left and right sums interleaved, times its weight pair.
+    auto sums = [&](int i, __m128i pair) {
+        const __m128i l = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(left[i] - lo) * 4));
+        const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(right[i] - lo) * 4));
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(l, r), pair), 14);
+    };
+    const __m128i k128 = _mm_set1_epi16(128);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + i));
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_sub_epi16(k128, d), d);  // (128 - d, d) per column
+        const __m128i a =
+            _mm_packs_epi32(sums(i, _mm_shuffle_epi32(pairs, 0x00)), sums(i + 1, _mm_shuffle_epi32(pairs, 0x55)));
+        const __m128i b =
+            _mm_packs_epi32(sums(i + 2, _mm_shuffle_epi32(pairs, 0xaa)), sums(i + 3, _mm_shuffle_epi32(pairs, 0xff)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    for (; i < count; ++i) {
         const __m128i l = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(left[i] - lo) * 4));
         const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + size_t(right[i] - lo) * 4));
         out[i] = across(_mm_unpacklo_epi16(l, r), weight[i]);

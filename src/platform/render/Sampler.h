@@ -26,6 +26,10 @@ struct Source {
 // Any affine map, one pixel at a time: frame pixels (x .. x + count - 1, y).
 void row(const Source& s, int x, int y, int count, uint32_t* out);
 
+// The coverage (alpha) alone, for frame pixels (x .. x + count - 1, y), as pixman samples it: of
+// 8-bit coverage rows when `a8`, else of the ARGB32 pixels' alpha.
+void alphaRow(const Source& s, bool a8, int x, int y, int count, uint8_t* out);
+
 // Scale-only maps: the taps of the columns [x0, x1) are worked out once (shared by every band),
 // then row() samples any run of them on any row, with a scratch row of its own.
 class ScaledColumns {

@@ -1,5 +1,6 @@
 #include "platform/render/TextLabel.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "platform/io/Assets.h"
@@ -81,6 +82,9 @@ void TextLabel::collect(DrawContext& ctx) {
         c.spacing = o.lineSpacing;
         c.scale = k;
         c.bitmap = f->render(text, o);
+        // Versions of their own, apart from those of pictures and scan layers.
+        static std::atomic<uint64_t> versions{uint64_t(1) << 61};
+        c.version = versions++;
     }
     if (c.bitmap.empty()) return;
     Vec2 box = boxSize();
@@ -89,7 +93,7 @@ void TextLabel::collect(DrawContext& ctx) {
                           box.y * 0.5f - c.bitmap.offsetY / k};
     DrawOp op;
     op.kind = DrawOp::Kind::Image;
-    op.source = {nullptr, c.bitmap.coverage.data(), c.bitmap.width, c.bitmap.height, c.bitmap.stride};
+    op.source = {nullptr, c.bitmap.coverage.data(), c.bitmap.width, c.bitmap.height, c.bitmap.stride, c.version};
     op.sourceRect = {0, 0, static_cast<float>(c.bitmap.width), static_cast<float>(c.bitmap.height)};
     op.sourceToFrame = toFrame * bitmapToLocal;
     op.filter = FilterMode::Bilinear;

@@ -58,6 +58,7 @@ private:
         int h = 0, v = 0;
         bool wrap = false;
         TextBitmap bitmap;
+        uint64_t version = 0;  // names this bitmap's coverage, so what is made from it is kept
         float scale = 1;
     } cache_;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/LayoutRect.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
 #include "support/EngineFixture.h"
 
 namespace gz::test {
@@ -63,6 +65,47 @@ TEST_F(Capture, OffscreenViewAtOneAndAHalfScreensLeavesTheScreenToTheMainCamera)
     photo->node()->transform.setLocalPosition({2, -3, 1});
     step();
     EXPECT_EQ(screenAt(70, 20), Color32(255, 0, 0, 255));
+}
+
+TEST_F(Capture, WindowsOfRowsAreThoseRowsOfTheWholeCapture) {
+    // Turned and scaled layers (sampled through their maps) and turned text (its coverage taken into
+    // the edge mask), captured whole and then window by window at the same size, in an order in
+    // which each window overlaps rows an earlier one drew and rows it did not.
+    Camera* camera = addCamera(5);
+    camera->background = Color(0.1f, 0.1f, 0.2f, 1);
+    Ref<Picture> photo = Picture::create(24, 18);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x) photo->setPixel32(x, y, Color32(uint8_t(x * 10), uint8_t(y * 14), 90, 255));
+    photo->apply();
+    SpriteRenderer* turned = sprite(photo, {-1, 1, 2});
+    turned->node()->transform.setLocalAngleZ(25);
+    turned->node()->transform.setLocalScale({2.5f, 2.5f, 1});
+    turned->setColor(Color(1, 0.6f, 0.8f, 0.9f));
+    Node* label = makeNode("Label", {1, -2, 1});
+    label->transform.setLocalAngleZ(-15);
+    label->transform.setLocalScale({0.05f, 0.05f, 1});
+    label->add<LayoutRect>()->setSize({120, 30});
+    label->add<TextLabel>()->text = "Rows";
+    step();
+
+    const std::pair<int, int> windows[] = {{0, 60}, {40, 110}, {90, 60}, {0, 60}, {20, 100}};
+    std::vector<Ref<Picture>> shots;
+    for (const auto& [first, count] : windows) shots.push_back(camera->captureRows(150, 150, first, count));
+    renderer->compositor().forget();
+    const Ref<Picture> whole = camera->capture(150, 150);
+    ASSERT_TRUE(whole);
+    for (size_t i = 0; i < std::size(windows); ++i) {
+        const auto& [first, count] = windows[i];
+        const Ref<Picture>& rows = shots[i];
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->height(), count);
+        size_t differing = 0;
+        // Frame rows count from the top, picture rows from the bottom.
+        for (int y = first; y < first + count; ++y)
+            for (int x = 0; x < 150; ++x)
+                differing += !(rows->getPixel32(x, count - 1 - (y - first)) == whole->getPixel32(x, 149 - y));
+        EXPECT_EQ(differing, 0u) << "rows " << first << " to " << first + count;
+    }
 }
 
 TEST_F(Capture, SceneFilesSetLayersAndTheCameraDrawsOnlyItsOwn) {

@@ -404,6 +404,19 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
         EXPECT_TRUE(std::equal(rows.begin(), rows.end(), one.pixels.begin() + ptrdiff_t(first) * w))
             << "rows " << first << " to " << first + count;
     }
+    // Without a frame, each run of rows is handed over as it is done, with the same bytes; drawn once,
+    // and then again from what was kept.
+    for (const bool once : {true, false}) {
+        std::vector<uint32_t> handed(one.pixels.size());
+        compositor.renderRows(nullptr, w, h, 20, h - 20, w * 4, Color(0.1f, 0.1f, 0.2f, 1), ops, 5, once,
+                              [&](int from, int count, const uint32_t* rows, int strideBytes) {
+                                  for (int y = 0; y < count; ++y)
+                                      std::copy_n(rows + size_t(y) * (strideBytes / 4), w,
+                                                  handed.begin() + ptrdiff_t(from + y) * w);
+                              });
+        EXPECT_TRUE(std::equal(handed.begin() + 20 * w, handed.end(), one.pixels.begin() + 20 * w))
+            << (once ? "drawn once" : "kept");
+    }
     // The scene drew something everywhere it should: sanity against an all-background frame.
     EXPECT_NE(one.at(110, 120), one.at(202, 156));
 }
@@ -527,6 +540,121 @@ TEST_F(CompositorTest, KeptSamplesOfTurnedLayersMatchAFreshRender) {
         fresh.render(reference.pixels.data(), 64, 64, 64 * 4, Color(0.2f, 0.3f, 0.4f, 1), ops);
         EXPECT_EQ(kept.pixels, reference.pixels) << "step " << i;
     }
+}
+
+TEST_F(CompositorTest, DrawingOnlyWhatChangedLeavesTheFrameAFreshRenderWouldDraw) {
+    // One frame drawn again and again with only what changed: a sticker that moves, turns and is
+    // restyled, a picture whose pixels change, text without a version, an op added and removed,
+    // renders into other buffers in between (which let kept copies go), and a frame with nothing
+    // changed. Every time the frame is what a fresh compositor draws; a pixel far from every change
+    // is never drawn again.
+    const int w = 96, h = 80;
+    const Color background(0.2f, 0.25f, 0.3f, 1);
+    Ref<Picture> backdrop =
+        picture(48, 40, [](int x, int y) { return Color32(uint8_t(x * 5), uint8_t(y * 6), 120, 255); });
+    Ref<Picture> sticker = picture(
+        16, 12, [](int x, int y) { return Color32(230, uint8_t(x * 15), uint8_t(y * 20), uint8_t(140 + x * 7)); });
+    Ref<Picture> badge =
+        picture(10, 10, [](int x, int y) { return Color32(0, 0, 0, uint8_t((x * 25 + y * 7) % 256)); });
+    Ref<Font> font = Font::load(kFontPath);
+    ASSERT_TRUE(font);
+    TextLayoutOptions text;
+    text.sizePx = 12;
+    text.boxWidth = 60;
+    text.boxHeight = 16;
+    TextBitmap label = font->render("Kept", text);
+    ASSERT_FALSE(label.empty());
+
+    struct Scene {
+        Vec2 stickerAt{30, 30};
+        float stickerAngle = 20;
+        Color stickerTint = Color::white();
+        bool extra = false;
+        Vec2 textAt{40, 12};
+    } scene;
+    auto opsOf = [&](const Scene& sc) {
+        std::vector<DrawOp> ops{imageOp(*backdrop, Affine2{2, 0, 0, 1.8f, 0, 0})};
+        ops.push_back(imageOp(*badge, rotateAbout(-30, {5, 5}, {75, 60})));
+        ops.back().blend = BlendMode::Coverage;
+        ops.back().tint = Color(0.9f, 0.3f, 0.5f, 1);
+        ops.push_back(imageOp(*sticker, rotateAbout(sc.stickerAngle, {8, 6}, sc.stickerAt)));
+        ops.back().tint = sc.stickerTint;
+        DrawOp words;
+        words.source = {nullptr, label.coverage.data(), label.width, label.height, label.stride};
+        words.blend = BlendMode::Coverage;
+        words.sourceToFrame = translate(sc.textAt.x, sc.textAt.y);
+        ops.push_back(words);
+        if (sc.extra) ops.push_back(polygonOp({{60, 20}, {90, 25}, {70, 45}}, Color(1, 1, 0, 0.6f)));
+        return ops;
+    };
+
+    Frame shown(w, h);
+    compositor.renderChanges(shown.pixels.data(), w, h, w * 4, background, opsOf(scene));
+    const size_t far = size_t(h - 2) * w + 2;  // bottom left: no op reaches it
+    const uint32_t poked = shown.pixels[far] ^ 0x00ffffffu;
+    shown.pixels[far] = poked;
+
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<uint32_t> other(size_t(150) * 120);
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"sticker moved",
+         [&] {
+             scene.stickerAt = {36, 33};
+         }},
+        {"sticker turned", [&] { scene.stickerAngle = 65; }},
+        {"sticker tinted", [&] { scene.stickerTint = Color(0.4f, 1, 0.6f, 0.7f); }},
+        {"backdrop pixels",
+         [&] {
+             backdrop->setPixel32(10, 10, Color32(255, 0, 0, 255));
+             backdrop->apply();
+         }},
+        {"text moved",
+         [&] {
+             scene.textAt = {42, 14};
+         }},
+        {"op added", [&] { scene.extra = true; }},
+        {"op removed", [&] { scene.extra = false; }},
+        {"renders elsewhere, then the sticker moves",
+         [&] {
+             for (int k = 0; k < 3; ++k)
+                 compositor.render(other.data(), 150, 120, 150 * 4, background,
+                                   std::vector{polygonOp({{0, 0}, {100, 10}, {50, 90}}, Color(1, 0, 0, 1))});
+             scene.stickerAt = {28, 36};
+         }},
+        {"then the text moves",
+         [&] {
+             scene.textAt = {12, 50};
+         }},
+    };
+    for (const Step& st : steps) {
+        st.make();
+        const std::vector<DrawOp> ops = opsOf(scene);
+        compositor.renderChanges(shown.pixels.data(), w, h, w * 4, background, ops);
+        Compositor fresh(1);
+        Frame reference(w, h);
+        fresh.render(reference.pixels.data(), w, h, w * 4, background, ops);
+        const bool redrawnAll = shown.pixels[far] != poked;
+        shown.pixels[far] = reference.pixels[far];
+        EXPECT_EQ(shown.pixels, reference.pixels) << st.what;
+        // Only a different list of ops, or kept copies made anew for a layer that stayed, draws it all.
+        const bool mayRedrawAll =
+            std::string(st.what).rfind("op ", 0) == 0 || std::string(st.what).rfind("renders", 0) == 0;
+        if (!mayRedrawAll) {
+            EXPECT_FALSE(redrawnAll) << st.what;
+        }
+        shown.pixels[far] = poked;
+    }
+    // Asked for, or after forget(): the whole frame.
+    compositor.renderChanges(shown.pixels.data(), w, h, w * 4, background, opsOf(scene), true);
+    EXPECT_NE(shown.pixels[far], poked);
+    shown.pixels[far] = poked;
+    compositor.forget();
+    compositor.renderChanges(shown.pixels.data(), w, h, w * 4, background, opsOf(scene));
+    EXPECT_NE(shown.pixels[far], poked);
 }
 
 TEST_F(CompositorTest, SingleChannelPicturesDrawAsCoverageOfTheTint) {

@@ -105,6 +105,12 @@ TEST_F(IdleFrame, EveryKindOfChangeDrawsAndNothingElseDoes) {
         {"destroy", [&] { engine->scene().roots().back()->destroy(); }, true},
         {"reparent", [&] { t->setParent(n, false); }, true},
         {"background", [&] { camera->setBackground(Color(0.3f, 0.3f, 0.3f, 1)); }, true},
+        {"focus ring",
+         [&] {
+             engine->setFocusRing(Rect{20, 30, 40, 25});
+         },
+         true},
+        {"focus ring gone", [&] { engine->setFocusRing(std::nullopt); }, true},
         {"screen size", [&] { engine->setScreenSize(100, 180); }, true},
         {"nothing again", [] {}, false},
     };

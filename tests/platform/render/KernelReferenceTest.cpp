@@ -101,6 +101,43 @@ TEST(KernelReference, SamplerGivesPixmansBytesForEveryTurnScaleFilterAndWrap) {
                                  << (p.nearest ? ", nearest" : ", bilinear") << (p.repeat ? ", repeat" : ", pad");
         EXPECT_EQ(spanDiffering, 0u) << p.degrees << " degrees, scale " << p.scaleX
                                      << (s.scaleOnly() ? " (scaled)" : "");
+
+        // Coverage alone, of 8-bit rows and of the pixels' alpha, taken into a mask as pixman's IN does.
+        const int a8Stride = (sw + 3) & ~3, maskStride = (fw + 3) & ~3;
+        std::vector<uint8_t> a8(size_t(a8Stride) * sh), mask(size_t(maskStride) * fh);
+        for (size_t i = 0; i < a8.size(); ++i) a8[i] = uint8_t(src[i % src.size()] >> 8);
+        for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(src[(i * 7) % src.size()] >> 16);
+        for (const bool ofA8 : {true, false}) {
+            sample::Source c = s;
+            if (ofA8) c.bits = a8.data(), c.strideBytes = a8Stride;
+            pixman_image_t* coverage =
+                ofA8 ? pixman_image_create_bits(PIXMAN_a8, sw, sh, reinterpret_cast<uint32_t*>(a8.data()), a8Stride)
+                     : pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, src.data(), sw * 4);
+            pixman_image_set_transform(coverage, &t);
+            pixman_image_set_filter(coverage, p.nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(coverage, p.repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
+            std::vector<uint8_t> want = mask;
+            pixman_image_t* into =
+                pixman_image_create_bits(PIXMAN_a8, fw, fh, reinterpret_cast<uint32_t*>(want.data()), maskStride);
+            pixman_image_composite32(PIXMAN_OP_IN, coverage, nullptr, into, 0, 0, 0, 0, 0, 0, fw, fh);
+            pixman_image_unref(into);
+            pixman_image_unref(coverage);
+            std::vector<uint8_t> alpha(static_cast<size_t>(fw));
+            size_t coverageDiffering = 0;
+            for (int y = 0; y < fh; ++y) {
+                const int split = (y * 5) % fw;
+                sample::alphaRow(c, ofA8, 0, y, split, alpha.data());
+                sample::alphaRow(c, ofA8, split, y, fw - split, alpha.data() + split);
+                for (int x = 0; x < fw; ++x) {
+                    const size_t at = size_t(y) * maskStride + size_t(x);
+                    coverageDiffering += blend::mulDiv255(mask[at], alpha[size_t(x)]) != want[at];
+                }
+            }
+            EXPECT_EQ(coverageDiffering, 0u)
+                << "coverage of " << (ofA8 ? "8-bit rows" : "alpha") << ", " << p.degrees << " degrees, scale "
+                << p.scaleX << " x " << p.scaleY << (p.nearest ? ", nearest" : ", bilinear")
+                << (p.repeat ? ", repeat" : ", pad");
+        }
     }
 }
 
