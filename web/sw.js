@@ -1,10 +1,10 @@
 // Keeps the page working offline: the app's files are cached when it is installed and answered from
-// that cache from then on. The picture and font package keeps itself in IndexedDB (the program's
+// that cache from then on. The picture and font packages keep themselves in IndexedDB (the program's
 // loader does that), so it is not fetched twice. The build writes its own id into CACHE: a new
 // build is a new service worker, which caches the new files and drops the old ones.
 const CACHE = 'gramzel-@GRAMZEL_BUILD_ID@';
-const FILES = ['./', 'index.html', 'manifest.webmanifest', 'gramzel.js', 'gramzel.wasm', 'gramzel-later.js', 'icon-192.png',
-  'icon-512.png'];
+const FILES = ['./', 'index.html', 'manifest.webmanifest', 'gramzel.js', 'gramzel.wasm', 'gramzel-menu.js', 'gramzel-later.js',
+  'gramzel-fonts.js', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', e => {
   e.waitUntil(caches.open(CACHE).then(c => c.addAll(FILES)).then(() => self.skipWaiting()));
