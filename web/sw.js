@@ -16,8 +16,13 @@ self.addEventListener('activate', e => {
     .then(() => self.clients.claim()));
 });
 
+// Only the app's own files are answered here; the packages go to the network as they would without
+// a service worker (their loader keeps them in IndexedDB and asks only for what it does not have).
+const OWN = new Set(FILES.map(f => new URL(f, self.location).pathname));
+
 self.addEventListener('fetch', e => {
   if (e.request.method !== 'GET' || new URL(e.request.url).origin !== self.location.origin) return;
+  if (!OWN.has(new URL(e.request.url).pathname)) return;
   e.respondWith(caches.open(CACHE)
     .then(c => c.match(e.request, { ignoreSearch: true }))
     .then(hit => hit || fetch(e.request)));
