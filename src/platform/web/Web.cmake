@@ -94,10 +94,12 @@ function(gramzel_web_targets)
   # sizes, and each file its compressed copies.
   file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
   add_custom_command(OUTPUT ${GRAMZEL_PAGE_DIR}/sw.js ${GRAMZEL_PAGE_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${GRAMZEL_PAGE_DIR}/sw.js ${GRAMZEL_PAGE_DIR}/index.html
+    COMMAND ${PAGE_NODE} ${GRAMZEL_WEB_DIR}/Precompress.mjs ${GRAMZEL_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DLOADER=${GRAMZEL_PAGE_DIR}/gramzel.js
             -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -DINDEX_TEMPLATE=${CMAKE_SOURCE_DIR}/web/index.html
             -DINDEX_OUT=${GRAMZEL_PAGE_DIR}/index.html -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
-    COMMAND ${PAGE_NODE} ${GRAMZEL_WEB_DIR}/Precompress.mjs ${GRAMZEL_PAGE_DIR}
+    COMMAND ${PAGE_NODE} ${GRAMZEL_WEB_DIR}/Precompress.mjs ${GRAMZEL_PAGE_DIR} index.html sw.js
     DEPENDS gramzel-page gramzel-web-files ${PACKAGES} ${PAGE_FILES} ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
             ${GRAMZEL_WEB_DIR}/Precompress.mjs
     COMMENT "Stamping and compressing the page" VERBATIM)
