@@ -554,10 +554,22 @@ test('a cold first visit over fast 3G: time to the start screen and bytes, print
   await p.cdp.send('Network.emulateNetworkConditions', {
     offline: false, latency: 562, downloadThroughput: 180 * 1024, uploadThroughput: 84 * 1024,
   });
-  // Bytes as they came over the (emulated) network, headers included.
+  // Bytes as they came over the (emulated) network, headers included, and each file's size as the
+  // page got it (decoded), by the time they finished.
   let firstVisitBytes = 0;
-  p.cdp.on('Network.loadingFinished', e => { firstVisitBytes += e.encodedDataLength; });
-  // Counted at the start screen; what arrives later adds on (the figure below reads it again).
+  const files = new Map();
+  p.cdp.on('Network.responseReceived', e => {
+    files.set(e.requestId, { name: new URL(e.response.url).pathname.slice(1) || 'index.html', raw: 0, wire: 0,
+      coding: e.response.headers['Content-Encoding'] || e.response.headers['content-encoding'] || '' });
+  });
+  p.cdp.on('Network.dataReceived', e => { const f = files.get(e.requestId); if (f) f.raw += e.dataLength; });
+  p.cdp.on('Network.loadingFinished', e => {
+    firstVisitBytes += e.encodedDataLength;
+    const f = files.get(e.requestId);
+    if (f) { f.wire = e.encodedDataLength; f.doneAt = Date.now() - started; }
+  });
+  const table = (from, to) => [...files.values()].filter(f => f.doneAt > from && f.doneAt <= to)
+    .map(f => `  ${f.name.padEnd(24)} ${(f.raw / 1e3).toFixed(0).padStart(6)} kB raw ${(f.wire / 1e3).toFixed(0).padStart(6)} kB on the wire${f.coding ? ' (' + f.coding + ')' : ''}`).join('\n');
   const started = Date.now();
   let progressSeen = 0;
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
@@ -566,19 +578,25 @@ test('a cold first visit over fast 3G: time to the start screen and bytes, print
   const startMs = Date.now() - started + 1000;
   progressSeen = await page.evaluate(() => (document.getElementById('loading') ? 1 : 0) + (typeof loading === 'object' ? 1 : 0));
   figures.fast3gStartScreenMs = startMs;
-  figures.fast3gFirstVisitBytes = firstVisitBytes;
-  console.log(`fast 3G cold start: start screen usable after ${(startMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB`);
+  figures.fast3gStartScreenBytes = firstVisitBytes;
+  console.log(`fast 3G cold start: start screen usable after ${(startMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB:\n${table(-1, startMs - 1000)}`);
   assert.ok(progressSeen >= 1, 'the page had its loading screen');
-  // The rest comes in the background while the start screen is up.
+  // The rest comes in the background while the start screen is up: the main menu's pictures, then
+  // everything else a first visit fetches (the larger text fonts only come once a picture is begun).
+  await page.waitForFunction(() => Module.gzMenuReady === true, null, { timeout: 180000, polling: 200 });
+  figures.fast3gMainMenuReadyMs = Date.now() - started;
   await page.waitForFunction(() => Module.gzLaterReady === true, null, { timeout: 180000, polling: 500 });
   figures.fast3gEverythingMs = Date.now() - started;
+  // The service worker's own check of the files it caches comes last.
+  await page.waitForTimeout(3000);
   figures.fast3gEverythingBytes = firstVisitBytes;
-  console.log(`fast 3G cold start: everything in after ${(figures.fast3gEverythingMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB`);
+  console.log(`fast 3G cold start: the main menu's pictures in after ${(figures.fast3gMainMenuReadyMs / 1000).toFixed(1)} s, everything after ${(figures.fast3gEverythingMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB in all:\n${table(startMs - 1000, Infinity)}`);
+  assert.equal(await page.evaluate(() => Module.gzFontsReady === true), false, 'the larger text fonts wait for a picture to be begun');
   writeFigures();
   await context.close();
 });
 
-test('the first visit over fast 3G is usable within 15 s and within 5 MB', { todo: 'the start screen takes about 30 s: the program and the first package are still 4.8 MB' }, () => {
+test('the first visit over fast 3G is usable within 15 s and within 5 MB', () => {
   assert.ok(figures.fast3gStartScreenMs <= 15000, `${figures.fast3gStartScreenMs} ms`);
-  assert.ok(figures.fast3gFirstVisitBytes <= 5e6, `${figures.fast3gFirstVisitBytes} bytes`);
+  assert.ok(figures.fast3gEverythingBytes <= 5e6, `${figures.fast3gEverythingBytes} bytes`);
 });

@@ -1,7 +1,10 @@
 // Serves a folder on 127.0.0.1 only, cross-origin isolated (COOP/COEP), compressed for clients
-// that accept gzip and revalidated by ETag, as a static host would. Usage: node serve.mjs DIR
-// [PORT]; PORT 0 picks a free one. Prints "serving http://127.0.0.1:PORT/" once listening. The
-// server counts the body bytes it sent (server.sentBytes), for measuring a visit. A request it
+// that accept it and revalidated by ETag, as a static host would: FILE.br or FILE.gz beside a file
+// (the build writes them, see src/platform/web/Precompress.mjs) is sent as it is, with that
+// Content-Encoding, to a browser that accepts brotli or gzip; other text is gzipped on the fly.
+// Usage: node serve.mjs DIR [PORT]; PORT 0 picks a free one. Prints "serving http://127.0.0.1:PORT/"
+// once listening. The server counts the body bytes it sent (server.sentBytes), for measuring a
+// visit. A request it
 // cannot make sense of gets 400 and the server goes on; files are served only when their real path
 // (symlinks followed) lies inside the folder.
 import { createServer } from 'node:http';
@@ -23,6 +26,29 @@ function requestPath(url) {
   } catch {
     return null;
   }
+}
+
+// Whether a client accepts a content coding: named in Accept-Encoding (or "*") without q=0.
+function accepts(header, coding) {
+  return header.split(',').some(part => {
+    const [name, ...params] = part.trim().toLowerCase().split(';').map(s => s.trim());
+    if (name !== coding && name !== '*') return false;
+    const q = params.find(p => p.startsWith('q='));
+    return !q || Number(q.slice(2)) > 0;
+  });
+}
+
+// The precompressed copy to send for a file, { path, encoding }, or null: brotli before gzip, and
+// only a copy at least as new as the file itself (an older one is left over from an earlier build).
+async function precompressed(real, st, acceptEncoding) {
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!accepts(acceptEncoding, encoding)) continue;
+    try {
+      const copy = await stat(real + suffix);
+      if (copy.isFile() && copy.mtimeMs >= st.mtimeMs) return { path: real + suffix, encoding };
+    } catch {}
+  }
+  return null;
 }
 
 export function serve(dir, port = 0) {
@@ -48,11 +74,24 @@ export function serve(dir, port = 0) {
       if (!real.startsWith(top + sep)) { res.writeHead(403, headers); res.end(); return; }
       const st = await stat(real);
       if (!st.isFile()) throw new Error('not a file');
+      const ext = extname(file);
+      headers['Content-Type'] = types[ext] || 'application/octet-stream';
+      if (compressible.has(ext)) headers.Vary = 'Accept-Encoding';
+      const ready = await precompressed(real, st, req.headers['accept-encoding'] || '');
+      if (ready) {
+        headers['Content-Encoding'] = ready.encoding;
+        headers.ETag = `"${st.size}-${Math.floor(st.mtimeMs)}-${ready.encoding}"`;
+        if (req.headers['if-none-match'] === headers.ETag) { res.writeHead(304, headers); res.end(); return; }
+        const body = await readFile(ready.path);
+        headers['Content-Length'] = body.length;
+        res.writeHead(200, headers);
+        if (req.method !== 'HEAD') server.sentBytes += body.length;
+        res.end(req.method === 'HEAD' ? undefined : body);
+        return;
+      }
       headers.ETag = `"${st.size}-${Math.floor(st.mtimeMs)}"`;
       if (req.headers['if-none-match'] === headers.ETag) { res.writeHead(304, headers); res.end(); return; }
       let body = await readFile(real);
-      const ext = extname(file);
-      headers['Content-Type'] = types[ext] || 'application/octet-stream';
       if (compressible.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         const key = file + ':' + body.length;
         if (!gzipped.has(key)) gzipped.set(key, gzipSync(body, { level: 9 }));

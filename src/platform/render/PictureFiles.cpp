@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include <webp/decode.h>
+
 #include "platform/render/PngCodec.h"
 #include "platform/services/Files.h"
 
@@ -137,6 +139,45 @@ Prefetcher& prefetcher() {
     return p;
 }
 
+bool isWebP(const std::vector<uint8_t>& b) {
+    return b.size() >= 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") && std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
+}
+
+// The page's package keeps its pictures as WebP where that is smaller than PNG.
+DecodedPicture decodeWebPFile(const std::vector<uint8_t>& bytes) {
+    DecodedPicture d;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) {
+        d.error = "not a readable WebP image";
+        return d;
+    }
+    if (uint64_t(features.width) * uint64_t(features.height) > kMaxAssetPixels) {
+        d.error = "image too large: " + std::to_string(features.width) + " x " + std::to_string(features.height);
+        return d;
+    }
+    d.width = features.width;
+    d.height = features.height;
+    d.format = features.has_alpha ? PixelFormat::RGBA8 : PixelFormat::RGB8;
+    const int rowBytes = d.width * int(bytesPerPixel(d.format));
+    d.pixels.resize(size_t(rowBytes) * d.height);
+    // Decoded flipped, into rows from the bottom.
+    WebPDecoderConfig config;
+    bool decoded = WebPInitDecoderConfig(&config) != 0;
+    config.options.flip = 1;
+    config.output.colorspace = features.has_alpha ? MODE_RGBA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = d.pixels.data();
+    config.output.u.RGBA.stride = rowBytes;
+    config.output.u.RGBA.size = d.pixels.size();
+    decoded = decoded && WebPDecode(bytes.data(), bytes.size(), &config) == VP8_STATUS_OK;
+    WebPFreeDecBuffer(&config.output);
+    if (!decoded) {
+        d = {};
+        d.error = "broken WebP image";
+    }
+    return d;
+}
+
 }  // namespace
 
 DecodedPicture decodePictureFile(const std::string& path) {
@@ -146,6 +187,7 @@ DecodedPicture decodePictureFile(const std::string& path) {
         d.error = bytes.reason();
         return d;
     }
+    if (isWebP(*bytes)) return decodeWebPFile(*bytes);
     PngReader reader(*bytes);
     if (uint64_t(reader.width()) * reader.height() > kMaxAssetPixels) {
         d.error = "image too large: " + std::to_string(reader.width()) + " x " + std::to_string(reader.height());

@@ -100,6 +100,12 @@ EM_JS(void, gzPageArm, (), { Module.gzPage.arm(); });
 
 // The second package (what the first screens do not show) is in; the page says so (index.html).
 EM_JS(int, gzPageLaterReady, (), { return Module.gzLaterReady ? 1 : 0; });
+EM_JS(int, gzPageMenuReady, (), { return Module.gzMenuReady ? 1 : 0; });
+// Asks for the larger text fonts (fetched once) and says whether they are in.
+EM_JS(int, gzPageAskFonts, (), {
+    if (Module.gzWantFonts) Module.gzWantFonts();
+    return Module.gzFontsReady ? 1 : 0;
+});
 
 // The app asked to quit on its back key: a tab cannot close itself, so the page leaves as the
 // browser's back would (nothing happens where the tab has no earlier page) and the app goes on.
@@ -236,11 +242,15 @@ int DesktopShell::run() {
     if (AppServices* app = Services::current().app.get()) app->setQuitAsksFirst(false);
     static PageLoop loop;
     loop.shell = this;
-    // The start screen and the main menu come with the first package; a screen past them waits for
-    // the second, saying so once.
+    // The start screen comes with the first package, the main menu's pictures right after it; a
+    // screen past them waits for the rest (and asks for the larger text fonts, which the workspace
+    // waits for too), saying so once.
     engine_.scenes().mayLoad = [](const std::string& name) {
         static bool told = false;
-        if (name == "Start" || name == "MainMenu" || gzPageLaterReady()) {
+        const bool past = name != "Start" && name != "MainMenu";
+        const bool fonts = past && gzPageAskFonts();
+        if (name == "Start" || (name == "MainMenu" && gzPageMenuReady()) ||
+            (gzPageLaterReady() && (name != "Workspace" || fonts))) {
             told = false;
             return true;
         }

@@ -31,51 +31,91 @@ function(gramzel_web_targets)
     "--preload-file=${PAGE_ASSETS}@${GRAMZEL_ASSET_DIR}"
     "--preload-file=${PAGE_ASSETS}.links@/gramzel-asset-links.txt")
   set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js
-    ${PAGE_ASSETS}.links ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js)
+    ${PAGE_ASSETS}.links)
 
-  # The fonts come in under several names; the page downloads each only once, and its pictures
-  # quantised where that keeps their look.
+  # The fonts come in under several names; the page downloads each only once, and its pictures and
+  # interface fonts made small (see StageAssets.cmake) with what the machine has of the tools.
   find_program(PNGQUANT pngquant)
   if(NOT PNGQUANT)
     set(PNGQUANT "")
   endif()
-  # What the start screen and the main menu do not show comes later, in a second package the page
-  # fetches once they are up: the sample photos, the stickers, the templates besides the two the
-  # first screens show, and the text fonts besides the interface's own.
+  set(PAGE_WEBP ${GRAMZEL_ASSET_DIR}/../gramzel-page-webp)
+  if(NOT EXISTS ${PAGE_WEBP})
+    set(PAGE_WEBP "")
+  endif()
+  find_program(FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(FONT_PYTHON)
+    execute_process(COMMAND ${FONT_PYTHON} -c "import fontTools.subset" RESULT_VARIABLE no_font_tools
+      OUTPUT_QUIET ERROR_QUIET)
+    if(no_font_tools)
+      set(FONT_PYTHON "")
+    endif()
+  endif()
+  # Only what the start screen shows comes first. The main menu's pictures follow in a small package
+  # the page fetches as soon as the start screen is up; the rest (the other samples, stickers,
+  # templates, icons and the default and small text fonts) in a second one after it. The larger
+  # text fonts besides the default come when a picture is first begun (the workspace waits for
+  # them). The icon font only made icons at build time. Photos go lossy (high quality); the scans'
+  # maps stay exact.
+  set(PAGE_MENU ${CMAKE_BINARY_DIR}/page-assets-menu)
+  set(PAGE_FONTS ${CMAKE_BINARY_DIR}/page-assets-fonts)
   set(PAGE_LATER ${CMAKE_BINARY_DIR}/page-assets-later)
-  set(LATER_FILES "^(samples/teddy\\.png|stickers/.*|templates/usg_(night|sepia|wide).*|fonts/(Liberation|ComicNeue|MaterialIcons).*|fonts/text/(roboto|script)\\.ttf)$")
+  set(ONUSE_FILES "^fonts/(LiberationSerif-Regular|text/roboto|text/dejavu)\\.ttf$")
+  set(OMIT_FILES "^fonts/MaterialIcons-Regular\\.ttf$")
+  set(FIRST_FILES "^(fonts/DejaVuSans(-Bold|Mono)?\\.ttf|samples/face\\.png|templates/usg_classic(_scan)?\\.(png|json)|ui/(background|button_primary|button_secondary|panel|white)\\.png)$")
+  set(NEXT_FILES "^(icons/(arrow_back|close|image|info|mail|share)\\.png|samples/cat\\.png|templates/usg_warm(_scan)?\\.(png|json)|ui/icon_circle\\.png)$")
+  set(LOSSY_FILES "^(samples/[a-z]+(_thumb)?|templates/usg_[a-z]+(_thumb)?|ui/background)\\.png$")
+  set(SUBSET_FILES "^fonts/DejaVuSans(-Bold|Mono)?\\.ttf$")
   add_custom_command(OUTPUT ${PAGE_ASSETS}.links
     COMMAND ${CMAKE_COMMAND} -DFROM=${GRAMZEL_ASSET_DIR} -DTO=${PAGE_ASSETS} -DMOUNT=${GRAMZEL_ASSET_DIR}
-            -DLINKS=${PAGE_ASSETS}.links -DPNGQUANT=${PNGQUANT} -DLATER=${PAGE_LATER} -DLATER_FILES=${LATER_FILES}
+            -DLINKS=${PAGE_ASSETS}.links -DPNGQUANT=${PNGQUANT} -DLATER=${PAGE_LATER} -DFIRST_FILES=${FIRST_FILES}
+            -DNEXT=${PAGE_MENU} -DNEXT_FILES=${NEXT_FILES} -DONUSE=${PAGE_FONTS} -DONUSE_FILES=${ONUSE_FILES}
+            -DOMIT_FILES=${OMIT_FILES}
+            -DWEBP=${PAGE_WEBP} -DLOSSY_FILES=${LOSSY_FILES} -DFONT_PYTHON=${FONT_PYTHON} -DSUBSET_FILES=${SUBSET_FILES}
             -P ${GRAMZEL_WEB_DIR}/StageAssets.cmake
-    DEPENDS ${GRAMZEL_ASSET_DIR}/assets.txt ${GRAMZEL_WEB_DIR}/StageAssets.cmake ${GRAMZEL_WEB_DIR}/Web.cmake
+    DEPENDS ${GRAMZEL_ASSET_DIR}/assets.txt ${GRAMZEL_WEB_DIR}/StageAssets.cmake ${GRAMZEL_WEB_DIR}/Web.cmake ${PAGE_WEBP}
     COMMENT "Staging the page's assets" VERBATIM)
   find_program(PYTHON3 python3 REQUIRED)
-  add_custom_command(OUTPUT ${GRAMZEL_PAGE_DIR}/gramzel-later.js ${GRAMZEL_PAGE_DIR}/gramzel-later.data
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
-    COMMAND ${PYTHON3} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py gramzel-later.data
-            --preload ${PAGE_LATER}@${GRAMZEL_ASSET_DIR} --js-output=gramzel-later.js --use-preload-cache --no-node
-    WORKING_DIRECTORY ${GRAMZEL_PAGE_DIR}
-    DEPENDS ${PAGE_ASSETS}.links
-    COMMENT "Packing what the page fetches later" VERBATIM)
-  add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links ${GRAMZEL_PAGE_DIR}/gramzel-later.js)
+  find_program(PAGE_NODE node REQUIRED)
+  set(PACKAGES "")
+  foreach(part menu later fonts)
+    string(TOUPPER ${part} upper)
+    add_custom_command(OUTPUT ${GRAMZEL_PAGE_DIR}/gramzel-${part}.js ${GRAMZEL_PAGE_DIR}/gramzel-${part}.data
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
+      COMMAND ${PYTHON3} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py gramzel-${part}.data
+              --preload ${PAGE_${upper}}@${GRAMZEL_ASSET_DIR} --js-output=gramzel-${part}.js --use-preload-cache --no-node
+      WORKING_DIRECTORY ${GRAMZEL_PAGE_DIR}
+      DEPENDS ${PAGE_ASSETS}.links
+      COMMENT "Packing what the page fetches after the start screen (${part})" VERBATIM)
+    list(APPEND PACKAGES ${GRAMZEL_PAGE_DIR}/gramzel-${part}.js ${GRAMZEL_PAGE_DIR}/gramzel-${part}.data)
+  endforeach()
+  add_custom_target(gramzel-page-assets DEPENDS ${PAGE_ASSETS}.links ${PACKAGES})
   add_dependencies(gramzel-page gramzel-page-assets)
-  # The cut-out's program is built first: the service worker's id covers it too.
+  # The cut-out's program is built first: the service worker's id and the compressed copies cover
+  # it too.
   gramzel_cutout_worker_target()
   add_dependencies(gramzel-page gramzel-cutout)
-  add_custom_command(TARGET gramzel-page POST_BUILD
+  # Once everything the page loads is there: the service worker and the page get the build's id and
+  # sizes, and each file its compressed copies.
+  file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+  add_custom_command(OUTPUT ${GRAMZEL_PAGE_DIR}/sw.js ${GRAMZEL_PAGE_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${GRAMZEL_PAGE_DIR}/sw.js ${GRAMZEL_PAGE_DIR}/index.html
+    COMMAND ${PAGE_NODE} ${GRAMZEL_WEB_DIR}/Precompress.mjs ${GRAMZEL_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DLOADER=${GRAMZEL_PAGE_DIR}/gramzel.js
             -DOUT=${GRAMZEL_PAGE_DIR}/sw.js -DINDEX_TEMPLATE=${CMAKE_SOURCE_DIR}/web/index.html
             -DINDEX_OUT=${GRAMZEL_PAGE_DIR}/index.html -P ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
-    VERBATIM)
+    COMMAND ${PAGE_NODE} ${GRAMZEL_WEB_DIR}/Precompress.mjs ${GRAMZEL_PAGE_DIR} index.html sw.js
+    DEPENDS gramzel-page gramzel-cutout gramzel-web-files ${PACKAGES} ${PAGE_FILES} ${GRAMZEL_WEB_DIR}/StampServiceWorker.cmake
+            ${GRAMZEL_WEB_DIR}/Precompress.mjs
+    COMMENT "Stamping and compressing the page" VERBATIM)
+  add_custom_target(gramzel-page-stamp ALL DEPENDS ${GRAMZEL_PAGE_DIR}/sw.js ${GRAMZEL_PAGE_DIR}/index.html)
 
   # The page's own files: the HTML, the manifest, the service worker and the icons.
-  file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
   list(FILTER PAGE_FILES EXCLUDE REGEX ".*/(sw\\.js|index\\.html)$")
   add_custom_target(gramzel-web-files ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAMZEL_PAGE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${GRAMZEL_PAGE_DIR}/
-    COMMAND ${CMAKE_COMMAND} -E copy ${GRAMZEL_ASSET_DIR}/../page-icons/icon-192.png
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_FILES} ${GRAMZEL_PAGE_DIR}/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GRAMZEL_ASSET_DIR}/../page-icons/icon-192.png
             ${GRAMZEL_ASSET_DIR}/../page-icons/icon-512.png ${GRAMZEL_PAGE_DIR}/
     DEPENDS ${PAGE_FILES})
   add_dependencies(gramzel-page gramzel-web-files)
