@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/render/BlendKernels.h"
 #include "platform/render/Layers.h"
@@ -208,11 +209,30 @@ struct Compositor::State {
         std::vector<DrawOp> ops;
         std::vector<PixelBox> boxes;
     } drawn;
+    // The workers of frames drawn once, made on the first of them.
+    std::unique_ptr<WorkerPool> capturePool;
+    int captureThreads = 0;
 };
 
 Compositor::Compositor(int threads) : pool_(std::make_unique<WorkerPool>(threads)), state_(std::make_unique<State>()) {}
 Compositor::~Compositor() = default;
 int Compositor::threads() const { return pool_->size(); }
+
+int Compositor::captureThreads() const {
+    if (state_->captureThreads > 0) return state_->captureThreads;
+#if defined(__EMSCRIPTEN__)
+    return pool_->size();  // the page has only the threads it started with
+#else
+    if (pool_->size() <= 1) return 1;
+    return std::max(pool_->size(), std::min(int(std::thread::hardware_concurrency()), 8));
+#endif
+}
+
+void Compositor::setCaptureThreads(int threads) {
+    if (threads == state_->captureThreads) return;
+    state_->captureThreads = threads;
+    state_->capturePool.reset();
+}
 
 void Compositor::forget() {
     state_->layers.forget();
@@ -283,10 +303,17 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
         return;
     }
 
+    // A frame drawn once takes the capture workers.
+    WorkerPool* pool = pool_.get();
+    if (once && !changesOnly && captureThreads() != pool_->size()) {
+        if (!st.capturePool) st.capturePool = std::make_unique<WorkerPool>(captureThreads());
+        pool = st.capturePool.get();
+    }
+
     const uint32_t bgPixel = blend::pixelOf(blend::premultiply(background));
     // A few bands per worker, handed out as workers free up, so that rows crowded with layers do
     // not leave the other workers idle.
-    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, dirty.height());
+    const int bandCount = std::clamp(bands > 0 ? bands : pool->size() * 4, 1, dirty.height());
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
     // An image at the bottom without soft edges is drawn onto each background row while the row is
@@ -366,7 +393,7 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
         }
         if (rowsDone) rowsDone(y0, y1 - y0, rowOf(rows, y0), rows.strideBytes);
     };
-    pool_->run(bandCount, drawBand);
+    pool->run(bandCount, drawBand);
 
     st.layers.sweep();
 }

@@ -404,9 +404,10 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
         EXPECT_TRUE(std::equal(rows.begin(), rows.end(), one.pixels.begin() + ptrdiff_t(first) * w))
             << "rows " << first << " to " << first + count;
     }
-    // Without a frame, each run of rows is handed over as it is done, with the same bytes; drawn once,
-    // and then again from what was kept.
-    for (const bool once : {true, false}) {
+    // Without a frame, each run of rows is handed over as it is done, with the same bytes; drawn once
+    // (on one capture thread and on several), and then again from what was kept.
+    for (const auto& [once, captureThreads] : {std::pair{true, 1}, {true, 6}, {false, 0}}) {
+        compositor.setCaptureThreads(captureThreads);
         std::vector<uint32_t> handed(one.pixels.size());
         compositor.renderRows(nullptr, w, h, 20, h - 20, w * 4, Color(0.1f, 0.1f, 0.2f, 1), ops, 5, once,
                               [&](int from, int count, const uint32_t* rows, int strideBytes) {
@@ -415,7 +416,7 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
                                                   handed.begin() + ptrdiff_t(from + y) * w);
                               });
         EXPECT_TRUE(std::equal(handed.begin() + 20 * w, handed.end(), one.pixels.begin() + 20 * w))
-            << (once ? "drawn once" : "kept");
+            << (once ? "drawn once on " + std::to_string(captureThreads) + " threads" : "kept");
     }
     // The scene drew something everywhere it should: sanity against an all-background frame.
     EXPECT_NE(one.at(110, 120), one.at(202, 156));
