@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/render/BlendKernels.h"
 #include "platform/render/Layers.h"
@@ -175,6 +176,36 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
     draw(p.blend, src.get(), opacity.get(), dst, frame, scratch.strip, sx, sy, 0, 0, r);
 }
 
+// The columns [x0, x1) of frame row y that a layer drawn as opaque replaces whatever is under
+// (none where it leaves the row): its whole row span without soft edges, else the first run of
+// full coverage of its mask.
+std::pair<int, int> coveredColumns(const PreparedLayer& o, int y) {
+    if (y < o.bounds.y0 || y >= o.bounds.y1) return {0, 0};
+    const auto [sx0, sx1] = o.transformed && !o.outline.empty()
+                                ? raster::rowSpan(o.outline, y, o.bounds.x0, o.bounds.x1)
+                                : std::pair{o.bounds.x0, o.bounds.x1};
+    if (!o.mask || sx1 <= sx0) return {sx0, sx1};
+    const uint8_t* m = o.maskAt(sx0, y);
+    const int n = sx1 - sx0;
+    int l = 0;
+    while (l < n && m[l] != 255) ++l;
+    int r = l;
+    while (r < n && m[r] == 255) ++r;
+    return {sx0 + l, sx0 + r};
+}
+
+// Whether every pixel of some ARGB32 rows is opaque.
+bool allOpaque(const SourceImage& s) {
+    for (int y = 0; y < s.height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.argb) + size_t(y) * s.strideBytes);
+        uint32_t all = 0xff000000u;
+        for (int x = 0; x < s.width; ++x) all &= row[x];
+        if (all >> 24 != 255) return false;
+    }
+    return true;
+}
+
 // Whether two ops draw the very same pixels, their sources unchanged (named by the same version).
 bool sameOp(const DrawOp& a, const DrawOp& b) {
     if (a.kind != b.kind || !(a.tint == b.tint) || a.blend != b.blend || !(a.clip == b.clip)) return false;
@@ -209,6 +240,8 @@ struct Compositor::State {
         std::vector<DrawOp> ops;
         std::vector<PixelBox> boxes;
     } drawn;
+    // Whether the pixels of a version are all opaque, for the versions the last capture drew.
+    std::unordered_map<uint64_t, bool> opaque;
     // The workers of frames drawn once, made on the first of them.
     std::unique_ptr<WorkerPool> capturePool;
     int captureThreads = 0;
@@ -321,6 +354,25 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
     const bool fuseFirst =
         !prepared.empty() && prepared[0].kind == PreparedLayer::Kind::Image && prepared[0].traps.empty();
 
+    // Drawn once, the bottom layer is left out where an opaque layer above covers it fully (an
+    // opaque image laid Over at full opacity replaces every byte under it).
+    std::vector<const PreparedLayer*> occluders;
+    if (fuseFirst && once && !changesOnly && !prepared[0].sampled) {
+        std::unordered_map<uint64_t, bool> opaque;
+        for (size_t i = 1; i < prepared.size(); ++i) {
+            const PreparedLayer& p = prepared[i];
+            const SourceImage& src = ops[p.op].source;
+            if (p.kind != PreparedLayer::Kind::Image || p.blend != BlendMode::Over || p.alpha != 255 || !src.argb ||
+                src.version == 0)
+                continue;
+            auto known = st.opaque.find(src.version);
+            const bool isOpaque = known != st.opaque.end() ? known->second : allOpaque(src);
+            opaque[src.version] = isOpaque;
+            if (isOpaque) occluders.push_back(&p);
+        }
+        st.opaque = std::move(opaque);
+    }
+
     auto drawBand = [&](int band) {
         const int y0 = dirty.y0 + int(int64_t(dirty.height()) * band / bandCount);
         const int y1 = dirty.y0 + int(int64_t(dirty.height()) * (band + 1) / bandCount);
@@ -351,27 +403,40 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
                 clear(b.x1, b.y0, bx1, b.y1);
                 scratch.strip.resize(size_t(b.width()));
                 const bool inPlace = base.transformed && !base.sampled && base.blend == BlendMode::Over;
-                for (int y = b.y0; y < b.y1; ++y) {
+                // Columns [x0, x1) of row y.
+                auto drawBase = [&](int y, int x0, int x1) {
+                    const int n = x1 - x0;
+                    if (n <= 0) return;
+                    uint32_t* out = rowOf(rows, y) + x0;
                     if (inPlace) {
                         // Sampled straight into the row (nothing keeps the samples), then laid on
                         // the background there.
-                        uint32_t* out = rowOf(rows, y) + b.x0;
                         if (base.source.scaleOnly())
-                            base.columns.row(base.source, b.x0, y, b.width(), out, scratch.blended);
+                            base.columns.row(base.source, x0, y, n, out, scratch.blended);
                         else
-                            sample::row(base.source, b.x0, y, b.width(), out);
-                        blend::overBackground(out, base.alpha, bgPixel, out, b.width());
-                        continue;
+                            sample::row(base.source, x0, y, n, out);
+                        blend::overBackground(out, base.alpha, bgPixel, out, n);
+                        return;
                     }
-                    const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
-                                                          : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
-                    uint32_t* out = rowOf(rows, y) + b.x0;
+                    const uint32_t* in = base.transformed ? coloursOf(base, x0, y, n, scratch)
+                                                          : base.sourceRow(y - base.offsetY) + (x0 - base.offsetX);
                     if (base.blend == BlendMode::Over) {
-                        blend::overBackground(in, base.alpha, bgPixel, out, b.width());
+                        blend::overBackground(in, base.alpha, bgPixel, out, n);
                     } else {
-                        std::fill_n(out, b.width(), bgPixel);
-                        blend::compositeSpan(base.blend, in, nullptr, base.alpha, out, b.width());
+                        std::fill_n(out, n, bgPixel);
+                        blend::compositeSpan(base.blend, in, nullptr, base.alpha, out, n);
                     }
+                };
+                for (int y = b.y0; y < b.y1; ++y) {
+                    // The columns an opaque layer above replaces whatever is under them are left.
+                    int hx0 = b.x1, hx1 = b.x1;
+                    for (const PreparedLayer* o : occluders) {
+                        const auto [cx0, cx1] = coveredColumns(*o, y);
+                        if (cx1 - cx0 > hx1 - hx0) hx0 = cx0, hx1 = cx1;
+                    }
+                    hx0 = std::clamp(hx0, b.x0, b.x1), hx1 = std::clamp(hx1, hx0, b.x1);
+                    drawBase(y, b.x0, hx0);
+                    drawBase(y, hx1, b.x1);
                 }
             }
             first = 1;
