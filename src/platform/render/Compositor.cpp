@@ -3,6 +3,8 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <thread>
+#include <unordered_map>
 
 #include "platform/render/BlendKernels.h"
 #include "platform/render/Layers.h"
@@ -174,6 +176,36 @@ void drawWithPixman(const PreparedLayer& p, const PixelBox& r, pixman_image_t* d
     draw(p.blend, src.get(), opacity.get(), dst, frame, scratch.strip, sx, sy, 0, 0, r);
 }
 
+// The columns [x0, x1) of frame row y that a layer drawn as opaque replaces whatever is under
+// (none where it leaves the row): its whole row span without soft edges, else the first run of
+// full coverage of its mask.
+std::pair<int, int> coveredColumns(const PreparedLayer& o, int y) {
+    if (y < o.bounds.y0 || y >= o.bounds.y1) return {0, 0};
+    const auto [sx0, sx1] = o.transformed && !o.outline.empty()
+                                ? raster::rowSpan(o.outline, y, o.bounds.x0, o.bounds.x1)
+                                : std::pair{o.bounds.x0, o.bounds.x1};
+    if (!o.mask || sx1 <= sx0) return {sx0, sx1};
+    const uint8_t* m = o.maskAt(sx0, y);
+    const int n = sx1 - sx0;
+    int l = 0;
+    while (l < n && m[l] != 255) ++l;
+    int r = l;
+    while (r < n && m[r] == 255) ++r;
+    return {sx0 + l, sx0 + r};
+}
+
+// Whether every pixel of some ARGB32 rows is opaque.
+bool allOpaque(const SourceImage& s) {
+    for (int y = 0; y < s.height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.argb) + size_t(y) * s.strideBytes);
+        uint32_t all = 0xff000000u;
+        for (int x = 0; x < s.width; ++x) all &= row[x];
+        if (all >> 24 != 255) return false;
+    }
+    return true;
+}
+
 // Whether two ops draw the very same pixels, their sources unchanged (named by the same version).
 bool sameOp(const DrawOp& a, const DrawOp& b) {
     if (a.kind != b.kind || !(a.tint == b.tint) || a.blend != b.blend || !(a.clip == b.clip)) return false;
@@ -208,11 +240,32 @@ struct Compositor::State {
         std::vector<DrawOp> ops;
         std::vector<PixelBox> boxes;
     } drawn;
+    // Whether the pixels of a version are all opaque, for the versions the last capture drew.
+    std::unordered_map<uint64_t, bool> opaque;
+    // The workers of frames drawn once, made on the first of them.
+    std::unique_ptr<WorkerPool> capturePool;
+    int captureThreads = 0;
 };
 
 Compositor::Compositor(int threads) : pool_(std::make_unique<WorkerPool>(threads)), state_(std::make_unique<State>()) {}
 Compositor::~Compositor() = default;
 int Compositor::threads() const { return pool_->size(); }
+
+int Compositor::captureThreads() const {
+    if (state_->captureThreads > 0) return state_->captureThreads;
+#if defined(__EMSCRIPTEN__)
+    return pool_->size();  // the page has only the threads it started with
+#else
+    if (pool_->size() <= 1) return 1;
+    return std::max(pool_->size(), std::min(int(std::thread::hardware_concurrency()), 8));
+#endif
+}
+
+void Compositor::setCaptureThreads(int threads) {
+    if (threads == state_->captureThreads) return;
+    state_->captureThreads = threads;
+    state_->capturePool.reset();
+}
 
 void Compositor::forget() {
     state_->layers.forget();
@@ -283,16 +336,42 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
         return;
     }
 
+    // A frame drawn once takes the capture workers.
+    WorkerPool* pool = pool_.get();
+    if (once && !changesOnly && captureThreads() != pool_->size()) {
+        if (!st.capturePool) st.capturePool = std::make_unique<WorkerPool>(captureThreads());
+        pool = st.capturePool.get();
+    }
+
     const uint32_t bgPixel = blend::pixelOf(blend::premultiply(background));
     // A few bands per worker, handed out as workers free up, so that rows crowded with layers do
     // not leave the other workers idle.
-    const int bandCount = std::clamp(bands > 0 ? bands : pool_->size() * 4, 1, dirty.height());
+    const int bandCount = std::clamp(bands > 0 ? bands : pool->size() * 4, 1, dirty.height());
     if (st.bands.size() < size_t(bandCount)) st.bands.resize(size_t(bandCount));
 
     // An image at the bottom without soft edges is drawn onto each background row while the row is
     // still in cache, instead of filling the frame and compositing over it in a second pass.
     const bool fuseFirst =
         !prepared.empty() && prepared[0].kind == PreparedLayer::Kind::Image && prepared[0].traps.empty();
+
+    // Drawn once, the bottom layer is left out where an opaque layer above covers it fully (an
+    // opaque image laid Over at full opacity replaces every byte under it).
+    std::vector<const PreparedLayer*> occluders;
+    if (fuseFirst && once && !changesOnly && !prepared[0].sampled) {
+        std::unordered_map<uint64_t, bool> opaque;
+        for (size_t i = 1; i < prepared.size(); ++i) {
+            const PreparedLayer& p = prepared[i];
+            const SourceImage& src = ops[p.op].source;
+            if (p.kind != PreparedLayer::Kind::Image || p.blend != BlendMode::Over || p.alpha != 255 || !src.argb ||
+                src.version == 0)
+                continue;
+            auto known = st.opaque.find(src.version);
+            const bool isOpaque = known != st.opaque.end() ? known->second : allOpaque(src);
+            opaque[src.version] = isOpaque;
+            if (isOpaque) occluders.push_back(&p);
+        }
+        st.opaque = std::move(opaque);
+    }
 
     auto drawBand = [&](int band) {
         const int y0 = dirty.y0 + int(int64_t(dirty.height()) * band / bandCount);
@@ -324,27 +403,40 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
                 clear(b.x1, b.y0, bx1, b.y1);
                 scratch.strip.resize(size_t(b.width()));
                 const bool inPlace = base.transformed && !base.sampled && base.blend == BlendMode::Over;
-                for (int y = b.y0; y < b.y1; ++y) {
+                // Columns [x0, x1) of row y.
+                auto drawBase = [&](int y, int x0, int x1) {
+                    const int n = x1 - x0;
+                    if (n <= 0) return;
+                    uint32_t* out = rowOf(rows, y) + x0;
                     if (inPlace) {
                         // Sampled straight into the row (nothing keeps the samples), then laid on
                         // the background there.
-                        uint32_t* out = rowOf(rows, y) + b.x0;
                         if (base.source.scaleOnly())
-                            base.columns.row(base.source, b.x0, y, b.width(), out, scratch.blended);
+                            base.columns.row(base.source, x0, y, n, out, scratch.blended);
                         else
-                            sample::row(base.source, b.x0, y, b.width(), out);
-                        blend::overBackground(out, base.alpha, bgPixel, out, b.width());
-                        continue;
+                            sample::row(base.source, x0, y, n, out);
+                        blend::overBackground(out, base.alpha, bgPixel, out, n);
+                        return;
                     }
-                    const uint32_t* in = base.transformed ? coloursOf(base, b.x0, y, b.width(), scratch)
-                                                          : base.sourceRow(y - base.offsetY) + (b.x0 - base.offsetX);
-                    uint32_t* out = rowOf(rows, y) + b.x0;
+                    const uint32_t* in = base.transformed ? coloursOf(base, x0, y, n, scratch)
+                                                          : base.sourceRow(y - base.offsetY) + (x0 - base.offsetX);
                     if (base.blend == BlendMode::Over) {
-                        blend::overBackground(in, base.alpha, bgPixel, out, b.width());
+                        blend::overBackground(in, base.alpha, bgPixel, out, n);
                     } else {
-                        std::fill_n(out, b.width(), bgPixel);
-                        blend::compositeSpan(base.blend, in, nullptr, base.alpha, out, b.width());
+                        std::fill_n(out, n, bgPixel);
+                        blend::compositeSpan(base.blend, in, nullptr, base.alpha, out, n);
                     }
+                };
+                for (int y = b.y0; y < b.y1; ++y) {
+                    // The columns an opaque layer above replaces whatever is under them are left.
+                    int hx0 = b.x1, hx1 = b.x1;
+                    for (const PreparedLayer* o : occluders) {
+                        const auto [cx0, cx1] = coveredColumns(*o, y);
+                        if (cx1 - cx0 > hx1 - hx0) hx0 = cx0, hx1 = cx1;
+                    }
+                    hx0 = std::clamp(hx0, b.x0, b.x1), hx1 = std::clamp(hx1, hx0, b.x1);
+                    drawBase(y, b.x0, hx0);
+                    drawBase(y, hx1, b.x1);
                 }
             }
             first = 1;
@@ -366,7 +458,7 @@ void Compositor::draw(uint32_t* frame, int width, int height, int firstRow, int 
         }
         if (rowsDone) rowsDone(y0, y1 - y0, rowOf(rows, y0), rows.strideBytes);
     };
-    pool_->run(bandCount, drawBand);
+    pool->run(bandCount, drawBand);
 
     st.layers.sweep();
 }

@@ -105,6 +105,11 @@ public:
                        std::span<const DrawOp> ops, bool all = false, int bands = 0);
 
     int threads() const;
+    // Threads that draw a frame drawn once (renderRows with `once`): a one-off capture may use more
+    // of the machine than a screen frame. 0 (the default): the machine's cores, up to 8, and never
+    // fewer than threads(); a compositor of one thread keeps its captures on one too.
+    void setCaptureThreads(int threads);
+    int captureThreads() const;
     // Drops the copies kept between frames (tinted and sampled layers): the next frame is drawn
     // from the pictures alone.
     void forget();

@@ -218,7 +218,7 @@ Ref<Picture> Renderer::capture(Engine& engine, const Camera& camera, int width, 
         convertRows(rows, strideBytes / 4, width, rowCount, from - firstRow, count, raw);
     };
     const int savedBands = bands;
-    if (bands <= 0) bands = std::max(compositor_->threads() * 4, rowCount / kCaptureRunRows);
+    if (bands <= 0) bands = std::max(compositor_->captureThreads() * 4, rowCount / kCaptureRunRows);
     renderView(engine, camera, nullptr, width, height, layers, firstRow, rowCount);
     bands = savedBands;
     rowsDone_ = nullptr;

@@ -404,9 +404,10 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
         EXPECT_TRUE(std::equal(rows.begin(), rows.end(), one.pixels.begin() + ptrdiff_t(first) * w))
             << "rows " << first << " to " << first + count;
     }
-    // Without a frame, each run of rows is handed over as it is done, with the same bytes; drawn once,
-    // and then again from what was kept.
-    for (const bool once : {true, false}) {
+    // Without a frame, each run of rows is handed over as it is done, with the same bytes; drawn once
+    // (on one capture thread and on several), and then again from what was kept.
+    for (const auto& [once, captureThreads] : {std::pair{true, 1}, {true, 6}, {false, 0}}) {
+        compositor.setCaptureThreads(captureThreads);
         std::vector<uint32_t> handed(one.pixels.size());
         compositor.renderRows(nullptr, w, h, 20, h - 20, w * 4, Color(0.1f, 0.1f, 0.2f, 1), ops, 5, once,
                               [&](int from, int count, const uint32_t* rows, int strideBytes) {
@@ -415,10 +416,76 @@ TEST_F(CompositorTest, BandCountNeverChangesTheBytes) {
                                                   handed.begin() + ptrdiff_t(from + y) * w);
                               });
         EXPECT_TRUE(std::equal(handed.begin() + 20 * w, handed.end(), one.pixels.begin() + 20 * w))
-            << (once ? "drawn once" : "kept");
+            << (once ? "drawn once on " + std::to_string(captureThreads) + " threads" : "kept");
     }
     // The scene drew something everywhere it should: sanity against an all-background frame.
     EXPECT_NE(one.at(110, 120), one.at(202, 156));
+}
+
+TEST_F(CompositorTest, ACaptureLeavingOutWhatAnOpaqueLayerCoversDrawsTheSameBytes) {
+    // A scaled bottom layer over the whole frame, a turned translucent sticker half under the layer
+    // on top, and that top layer in ways that do and do not hide what is under it.
+    const int w = 120, h = 90;
+    const Color background(0.1f, 0.1f, 0.2f, 1);
+    Ref<Picture> bottom =
+        picture(40, 30, [](int x, int y) { return Color32(uint8_t(6 * x), uint8_t(8 * y), 77, 255); });
+    Ref<Picture> sticker = picture(
+        16, 12, [](int x, int y) { return Color32(uint8_t(15 * x), 40, uint8_t(20 * y), uint8_t(60 + 10 * y)); });
+    Ref<Picture> opaque =
+        picture(30, 20, [](int x, int y) { return Color32(200, uint8_t(8 * x), uint8_t(12 * y), 255); });
+    Ref<Picture> almost = picture(30, 20, [](int x, int y) {
+        return Color32(200, uint8_t(8 * x), uint8_t(12 * y), x == 14 && y == 9 ? 128 : 255);
+    });
+    auto capture = [&](const std::vector<DrawOp>& ops, int bands) {
+        Frame f(w, h);
+        compositor.renderRows(nullptr, w, h, 0, h, w * 4, background, ops, bands, /*once*/ true,
+                              [&](int from, int count, const uint32_t* rows, int strideBytes) {
+                                  for (int y = 0; y < count; ++y)
+                                      std::copy_n(rows + size_t(y) * (strideBytes / 4), w,
+                                                  f.pixels.begin() + ptrdiff_t(from + y) * w);
+                              });
+        return f;
+    };
+    struct Case {
+        const char* what;
+        const Picture* top;
+        Affine2 toFrame;
+        float opacity;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {"opaque, turned with soft edges", opaque.get(), rotateAbout(23, {15, 10}, {70.3f, 41.6f}), 1, BlendMode::Over},
+        {"opaque, scaled to part pixels and off the frame", opaque.get(),
+         translate(95.4f, 30.7f) * Affine2{1.7f, 0, 0, 1.3f, 0, 0}, 1, BlendMode::Over},
+        {"opaque, on whole pixels", opaque.get(), translate(50, 35), 1, BlendMode::Over},
+        {"one pixel translucent", almost.get(), rotateAbout(23, {15, 10}, {70.3f, 41.6f}), 1, BlendMode::Over},
+        {"opaque at less than full opacity", opaque.get(), translate(50, 35), 0.9f, BlendMode::Over},
+        {"opaque, multiplied", opaque.get(), translate(50, 35), 1, BlendMode::Multiply},
+    };
+    for (const Case& c : cases) {
+        std::vector<DrawOp> ops{imageOp(*bottom, Affine2{3, 0, 0, 3, 0, 0}),
+                                imageOp(*sticker, rotateAbout(-31, {8, 6}, {52, 36}))};
+        DrawOp top = imageOp(*c.top, c.toFrame);
+        top.tint = Color(1, 1, 1, c.opacity);
+        top.blend = c.blend;
+        ops.push_back(top);
+        const Frame drawn = render(w, h, background, ops);
+        for (int bands : {1, 7}) {
+            const Frame shot = capture(ops, bands);
+            size_t differing = 0;
+            for (size_t i = 0; i < drawn.pixels.size(); ++i) differing += drawn.pixels[i] != shot.pixels[i];
+            EXPECT_EQ(differing, 0u) << c.what << ", " << bands << " bands";
+        }
+    }
+    // The picture on top no longer opaque: what is under it shows again.
+    std::vector<DrawOp> ops{imageOp(*bottom, Affine2{3, 0, 0, 3, 0, 0}), imageOp(*opaque, translate(50, 35))};
+    EXPECT_EQ(capture(ops, 3).pixels, render(w, h, background, ops).pixels);
+    opaque->setPixel32(3, 17, Color32(200, 24, 204, 0));
+    opaque->apply();
+    ops[1] = imageOp(*opaque, translate(50, 35));
+    const Frame shot = capture(ops, 3);
+    EXPECT_EQ(shot.pixels, render(w, h, background, ops).pixels);
+    EXPECT_EQ(shot.at(53, 37), render(w, h, background, {ops[0]}).at(53, 37));
 }
 
 TEST_F(CompositorTest, BandCountNeverChangesAntiAliasedDiagonalEdges) {
