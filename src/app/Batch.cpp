@@ -122,6 +122,7 @@ public:
         // the frames that only run the components skip drawing the screen.
         engine_->renderStage = nullptr;
         shell_ = std::make_unique<HeadlessShell>(*engine_);
+        if (options.captureThreads > 0) renderer_.compositor().setCaptureThreads(options.captureThreads);
     }
     ~BatchRun() {
         shell_.reset();
@@ -681,6 +682,8 @@ int runBatch(const std::vector<std::string>& args) {
 
     int failed = 0;
     if (jobs > 1) {
+        // The workers share the cores: each export keeps to its own threads.
+        options.captureThreads = options.threads;
         std::cout.flush();
         std::cerr.flush();
         WorkerBatch batch(options, dataDir);

@@ -26,6 +26,9 @@ struct BatchOptions {
     // Photos at the same time, each in a worker process; 0 for the number of cores.
     int jobs = 0;
     bool cutoutSubject = false;  // --cutout subject: the person lifted out before the blend
+    // Threads a photo's export draws on; 0: the renderer's own choice (most of the machine, for a
+    // photo alone). Photos rendered side by side keep to `threads` each.
+    int captureThreads = 0;
     bool help = false;
 
     // The arguments after "render". False with a message on a usage error.
