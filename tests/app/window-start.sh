@@ -10,6 +10,10 @@ command -v Xvfb >/dev/null || { echo "window-start: no Xvfb, skipped"; exit 77; 
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "window-start: $*" >&2; exit 1; }
+# Under the leak checker: the window's system libraries (D-Bus, the display's drivers, which SDL
+# loads and unloads) keep blocks it cannot even name; this checks the start, the rest of the suite
+# the app's own leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 freeDisplay() {
   local n

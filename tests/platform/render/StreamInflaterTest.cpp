@@ -66,7 +66,9 @@ Inflated inflateInWindows(const std::vector<std::span<const uint8_t>>& pieces, s
     for (int calls = 0; calls < 100000; ++calls) {
         std::vector<uint8_t> window(StreamInflater::kHistory + windowBytes, 0xcd);
         const size_t kept = std::min(StreamInflater::kHistory, result.bytes.size());
-        std::memcpy(window.data() + StreamInflater::kHistory - kept, result.bytes.data() + result.bytes.size() - kept, kept);
+        if (kept > 0)
+            std::memcpy(window.data() + StreamInflater::kHistory - kept, result.bytes.data() + result.bytes.size() - kept,
+                        kept);
         uint8_t* start = window.data() + StreamInflater::kHistory;
         uint8_t* out = start;
         result.status = z.inflate(out, start + windowBytes, start - kept);
