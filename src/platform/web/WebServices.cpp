@@ -1,6 +1,9 @@
 #include "platform/web/WebServices.h"
 
 #include <emscripten.h>
+#if defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten/threading.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,7 +201,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gzPickAnswer(double id, const char* path) {
 }
 
 void useBrowserServices(Services& services) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    // Files change on the writer's thread too; the copy to IndexedDB belongs to the page's thread.
+    setFilesChangedHook([] { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, gzPersistFiles); });
+#else
     setFilesChangedHook([] { gzPersistFiles(); });
+#endif
     services.share = std::make_unique<BrowserShare>();
     services.urls = std::make_unique<BrowserUrlOpener>();
     services.plugin = std::make_unique<BrowserCameraAndGalleryPlugin>();
