@@ -236,7 +236,7 @@ int runApp(const AppOptions& options) {
     Renderer& renderer = *rendererPtr;
 #if defined(__EMSCRIPTEN__)
     // The page's test reads which program ran and how many render workers it got.
-    EM_ASM({ Module.gzRenderWorkers = $0; }, renderer.compositor().workers().size() - 1);
+    EM_ASM({ Module.gzRenderWorkers = $0; }, renderer.compositor().threads() - 1);
 #endif
     engine.renderStage = &renderer;
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
