@@ -276,7 +276,8 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
     if (node === 'Confirm' && p.scene() === 'Eraser' && eraserVisits === 2) erasingMs = await strokeThenPinch(p);
     if (node === 'Save') {
       await composeInTheField(p);
-      download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT });
+      download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT })
+        .catch(e => { throw new Error(`${e.message}; log:\n${p.lines.slice(-30).join('\n')}`); });
     }
   });
   const file = await download;

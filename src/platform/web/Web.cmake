@@ -19,9 +19,12 @@ include(${CMAKE_SOURCE_DIR}/src/platform/vision/worker/Worker.cmake)
 
 # The threaded variant of the page's program, written beside the single-thread one in the page
 # folder of the main web build (GRAMZEL_MAIN_PAGE_DIR), on the assets that build staged. Its render
-# pool has two workers besides the main thread; the workers are started with the program (a thread
-# asked for on the main thread later would only start once the main thread gave way), enough for
-# the render pool, the picture decoders and a photo's loader and its helpers.
+# pool has two workers besides the main thread. Its web workers are made as the program starts (a
+# thread asked for later, with none made, would only start once the main thread gave way): enough
+# for the render pool, the picture decoders, the project's writer and a photo's loader; past them a
+# thread is refused (as on the single-thread program) and its work done in line. They load
+# while the package comes, not before main() (the render pool's caller takes every band a worker
+# has not yet taken).
 function(gramzel_threaded_page_target)
   set(MAIN_PAGE_ASSETS ${GRAMZEL_MAIN_PAGE_DIR}/../page-assets)
   if(NOT EXISTS ${MAIN_PAGE_ASSETS}.links)
@@ -33,7 +36,8 @@ function(gramzel_threaded_page_target)
   target_link_libraries(gramzel-page PRIVATE gramzel_app)
   set_target_properties(gramzel-page PROPERTIES OUTPUT_NAME gramzel-mt RUNTIME_OUTPUT_DIRECTORY ${GRAMZEL_MAIN_PAGE_DIR})
   target_link_options(gramzel-page PRIVATE
-    -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sMODULARIZE=0 -lidbfs.js -sPTHREAD_POOL_SIZE=10
+    -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sMODULARIZE=0 -lidbfs.js -sPTHREAD_POOL_SIZE=8 -sPTHREAD_POOL_DELAY_LOAD=1
+    -sPTHREAD_POOL_SIZE_STRICT=2
     -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,addRunDependency,removeRunDependency]
     -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
     "--pre-js=${GRAMZEL_WEB_DIR}/page.pre.js" --use-preload-cache
