@@ -3,11 +3,19 @@
 // loader does that), so it is not fetched twice. The build writes its own id into CACHE: a new
 // build is a new service worker, which caches the new files and drops the old ones.
 const CACHE = 'gramzel-@GRAMZEL_BUILD_ID@';
-const FILES = ['./', 'index.html', 'manifest.webmanifest', 'gramzel.js', 'gramzel.wasm', 'gramzel-menu.js', 'gramzel-later.js',
-  'gramzel-fonts.js', 'icon-192.png', 'icon-512.png'];
+// The page runs one of two programs (the threaded one when it is cross-origin isolated) and names
+// it in this worker's address: that one is cached with the rest, the other only if it is ever run.
+const PROGRAMS = {
+  'gramzel': ['gramzel.js', 'gramzel.wasm'],
+  'gramzel-mt': ['gramzel-mt.js', 'gramzel-mt.wasm', 'gramzel-mt.worker.js'],
+};
+const PROGRAM = PROGRAMS[new URL(self.location).searchParams.get('program')] || PROGRAMS['gramzel'];
+const FILES = ['./', 'index.html', 'manifest.webmanifest', 'gramzel-menu.js', 'gramzel-later.js',
+  'gramzel-fonts.js', 'icon-192.png', 'icon-512.png', ...PROGRAM];
 // The cut-out's worker program is not part of the first visit: it is fetched when a cut-out or a
-// face search first needs it and kept from then on.
-const ON_USE = ['gramzel-cutout.js', 'gramzel-cutout.wasm', 'gramzel-cutout.data'];
+// face search first needs it and kept from then on; so is a program the page has not run before.
+const ON_USE = ['gramzel-cutout.js', 'gramzel-cutout.wasm', 'gramzel-cutout.data',
+  ...Object.values(PROGRAMS).flat().filter(f => !PROGRAM.includes(f))];
 
 self.addEventListener('install', e => {
   e.waitUntil(caches.open(CACHE).then(c => c.addAll(FILES)).then(() => self.skipWaiting()));

@@ -6,6 +6,10 @@
 #include <iostream>
 #include <sstream>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "app/Batch.h"
 #include "app/CutoutCommand.h"
 #include "app/Registration.h"
@@ -230,6 +234,10 @@ int runApp(const AppOptions& options) {
     auto rendererPtr = std::make_unique<Renderer>(options.threads);
     Engine& engine = *enginePtr;
     Renderer& renderer = *rendererPtr;
+#if defined(__EMSCRIPTEN__)
+    // The page's test reads which program ran and how many render workers it got.
+    EM_ASM({ Module.gzRenderWorkers = $0; }, renderer.compositor().threads() - 1);
+#endif
     engine.renderStage = &renderer;
     engine.betweenFrames.push_back([] { Services::current().plugin->pump(); });
     createAppObjects();

@@ -12,6 +12,11 @@ namespace gz {
 constexpr const char* kStartScene = "Start";
 constexpr const char* kDemoScene = "dev/demo";
 
+// The page's threaded program draws on two workers besides the main thread.
+#ifndef GRAMZEL_RENDER_THREADS
+#define GRAMZEL_RENDER_THREADS 2
+#endif
+
 struct AppOptions {
     bool help = false;
     bool headless = false;
@@ -23,7 +28,7 @@ struct AppOptions {
     std::string scenesDir;
     int width = 540, height = 960;
     int frames = -1;
-    int threads = 2;
+    int threads = GRAMZEL_RENDER_THREADS;
     int soakFrames = 0;  // > 0: run the random-input soak for this many frames
     uint32_t seed = 1;
     ServiceOptions services;

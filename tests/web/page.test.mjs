@@ -264,6 +264,9 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
   const p = await openPage(context);
   const size = await p.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   assert.deepEqual(size, [W, H], 'the canvas has the viewport size times the pixel ratio');
+  // Served cross-origin isolated, the page runs the threaded program, which draws on two workers.
+  assert.deepEqual(await p.page.evaluate(() => [crossOriginIsolated, Module.gzProgram, Module.gzRenderWorkers]),
+    [true, 'gramzel-mt', 2], 'isolated: the threaded program with two render workers');
 
   let download, eraserVisits = 0, erasingMs = [];
   await walk(p, road, probe.spots, async node => {
@@ -273,7 +276,8 @@ test('a phone goes from the start to a saved picture by touch; a reload keeps wh
     if (node === 'Confirm' && p.scene() === 'Eraser' && eraserVisits === 2) erasingMs = await strokeThenPinch(p);
     if (node === 'Save') {
       await composeInTheField(p);
-      download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT });
+      download = p.page.waitForEvent('download', { timeout: SCENE_TIMEOUT })
+        .catch(e => { throw new Error(`${e.message}; log:\n${p.lines.slice(-30).join('\n')}`); });
     }
   });
   const file = await download;
@@ -543,6 +547,30 @@ test('back on the welcome and the main menu never leaves a dead app; one history
   await context.close();
 });
 
+// A host that does not send the isolation headers gets the single-thread program, which works as
+// before: the start screen comes, a tap goes on to the main menu.
+test('served without cross-origin isolation, the page runs the single-thread program', async () => {
+  const plain = await serve(join(build, 'page'), 0, { isolated: false });
+  const context = await browser.newContext({
+    viewport: { width: W / DPR, height: H / DPR }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, locale: 'en-US',
+  });
+  try {
+    const page = await context.newPage();
+    const p = new Page(page, await context.newCDPSession(page));
+    const asked = [];
+    page.on('request', r => asked.push(new URL(r.url()).pathname));
+    await page.goto(`http://127.0.0.1:${plain.address().port}/`);
+    await p.until('the start screen', () => p.scenes.includes('Start'));
+    assert.deepEqual(await page.evaluate(() => [crossOriginIsolated, Module.gzProgram, Module.gzRenderWorkers]),
+      [false, 'gramzel', 0], 'not isolated: the single-thread program, drawing on the main thread alone');
+    assert.ok(!asked.some(f => /gramzel-mt/.test(f)), `nothing of the threaded program was fetched: ${asked.join(' ')}`);
+    assert.ok(p.lines.every(l => !/page error/.test(l)), p.lines.join('\n'));
+  } finally {
+    await context.close();
+    plain.close();
+  }
+});
+
 // A first visit over a phone network ("fast 3G": 180 kB/s down, 562 ms latency) from a cold cache.
 test('a cold first visit over fast 3G: time to the start screen and bytes, printed', async () => {
   const context = await browser.newContext({
@@ -581,6 +609,9 @@ test('a cold first visit over fast 3G: time to the start screen and bytes, print
   figures.fast3gStartScreenBytes = firstVisitBytes;
   console.log(`fast 3G cold start: start screen usable after ${(startMs / 1000).toFixed(1)} s, ${(firstVisitBytes / 1e6).toFixed(2)} MB:\n${table(-1, startMs - 1000)}`);
   assert.ok(progressSeen >= 1, 'the page had its loading screen');
+  // Isolated, the threaded program is the one fetched; the single-thread one is not fetched as well.
+  assert.equal(await page.evaluate(() => Module.gzProgram), 'gramzel-mt');
+  assert.ok(![...files.values()].some(f => /^gramzel\.(js|wasm)$/.test(f.name)), 'only one of the two programs came');
   // The rest comes in the background while the start screen is up: the main menu's pictures, then
   // everything else a first visit fetches (the larger text fonts only come once a picture is begun).
   await page.waitForFunction(() => Module.gzMenuReady === true, null, { timeout: 180000, polling: 200 });

@@ -51,7 +51,8 @@ async function precompressed(real, st, acceptEncoding) {
   return null;
 }
 
-export function serve(dir, port = 0) {
+// `isolated: false` leaves out the isolation headers, as a host that does not send them would.
+export function serve(dir, port = 0, { isolated = true } = {}) {
   const root = resolve(dir);
   const realRoot = realpath(root).catch(() => root);
   const gzipped = new Map();
@@ -62,6 +63,10 @@ export function serve(dir, port = 0) {
       'Cross-Origin-Resource-Policy': 'same-origin',
       'Cache-Control': 'no-cache',
     };
+    if (!isolated) {
+      delete headers['Cross-Origin-Opener-Policy'];
+      delete headers['Cross-Origin-Embedder-Policy'];
+    }
     if (process.env.GRAMZEL_SERVE_LOG) res.on('finish', () => console.error(req.method, req.url, res.statusCode, req.headers['if-none-match'] || ''));
     let path = requestPath(req.url);
     if (path === null || path.includes('\0')) { res.writeHead(400, headers); res.end('bad request'); return; }

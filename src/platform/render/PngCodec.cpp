@@ -975,7 +975,13 @@ std::vector<uint8_t> deflateInSlices(const uint8_t* data, size_t size, int level
         ok[size_t(k)] = 1;
     };
     std::vector<std::thread> threads;
-    for (int k = 1; k < slices; ++k) threads.emplace_back(work, k);
+    for (int k = 1; k < slices; ++k) {
+        try {
+            threads.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            work(k);  // no thread to be had (the page's are all taken): this one deflates the slice
+        }
+    }
     work(0);
     for (auto& t : threads) t.join();
     std::vector<uint8_t> stream = {0x78, 0x5e};

@@ -5,15 +5,57 @@
 add_compile_options(-fexceptions -msimd128 -msse2
   "SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/LibcxxCompat.h")
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=4MB)
+# The threaded page program (scripts/web build makes it in build-web-mt/, from the libraries built
+# with -pthread): shared memory needs -pthread on every object and on the link.
+option(GRAMZEL_WEB_THREADS "build only the page's threaded program (gramzel-mt)" OFF)
+if(GRAMZEL_WEB_THREADS)
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+endif()
 
 set(GRAMZEL_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(GRAMZEL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 include(${CMAKE_SOURCE_DIR}/src/platform/vision/worker/Worker.cmake)
 
+# The threaded variant of the page's program, written beside the single-thread one in the page
+# folder of the main web build (GRAMZEL_MAIN_PAGE_DIR), on the assets that build staged. Its render
+# pool has two workers besides the main thread. Its web workers are made as the program starts (a
+# thread asked for later, with none made, would only start once the main thread gave way): enough
+# for the render pool, the picture decoders, the project's writer and a photo's loader; past them a
+# thread is refused (as on the single-thread program) and its work done in line. They load
+# while the package comes, not before main() (the render pool's caller takes every band a worker
+# has not yet taken).
+function(gramzel_threaded_page_target)
+  set(MAIN_PAGE_ASSETS ${GRAMZEL_MAIN_PAGE_DIR}/../page-assets)
+  if(NOT EXISTS ${MAIN_PAGE_ASSETS}.links)
+    message(FATAL_ERROR "the threaded page program needs the single-thread build's staged assets")
+  endif()
+  set_target_properties(gramzel PROPERTIES EXCLUDE_FROM_ALL ON)
+  target_compile_definitions(gramzel_app PUBLIC GRAMZEL_RENDER_THREADS=3)
+  add_executable(gramzel-page ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+  target_link_libraries(gramzel-page PRIVATE gramzel_app)
+  set_target_properties(gramzel-page PROPERTIES OUTPUT_NAME gramzel-mt RUNTIME_OUTPUT_DIRECTORY ${GRAMZEL_MAIN_PAGE_DIR})
+  target_link_options(gramzel-page PRIVATE
+    -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sMODULARIZE=0 -lidbfs.js -sPTHREAD_POOL_SIZE=8 -sPTHREAD_POOL_DELAY_LOAD=1
+    -sPTHREAD_POOL_SIZE_STRICT=2
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,addRunDependency,removeRunDependency]
+    -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+    "--pre-js=${GRAMZEL_WEB_DIR}/page.pre.js" --use-preload-cache
+    "--preload-file=${CMAKE_SOURCE_DIR}/scenes@${CMAKE_SOURCE_DIR}/scenes"
+    "--preload-file=${MAIN_PAGE_ASSETS}@${GRAMZEL_ASSET_DIR}"
+    "--preload-file=${MAIN_PAGE_ASSETS}.links@/gramzel-asset-links.txt")
+  set_property(TARGET gramzel-page APPEND PROPERTY LINK_DEPENDS ${GRAMZEL_WEB_DIR}/page.pre.js
+    ${MAIN_PAGE_ASSETS}.links)
+endfunction()
+
 function(gramzel_web_targets)
   # Static libraries bring their own dependencies along by hand: HEIF's decoder.
   pkg_check_modules(DE265 REQUIRED IMPORTED_TARGET libde265)
   target_link_libraries(gramzel_platform PRIVATE PkgConfig::DE265)
+  if(GRAMZEL_WEB_THREADS)
+    gramzel_threaded_page_target()
+    return()
+  endif()
   target_link_options(gramzel PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 
   set(PAGE_ASSETS ${CMAKE_BINARY_DIR}/page-assets)

@@ -1,6 +1,9 @@
 #include "platform/web/WebServices.h"
 
 #include <emscripten.h>
+#if defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten/threading.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,23 +142,33 @@ bool polish() {
     return app && app->isPolish();
 }
 
-void toast(const char* polishText, const char* otherText) { gzToast(polish() ? polishText : otherText); }
+// The page's own objects live on its main thread; a share or a save may come from a worker thread
+// (the threaded program's), which hands the call over and waits for it.
+#if defined(__EMSCRIPTEN_PTHREADS__)
+#define GZ_ON_PAGE(sig, fn, ...) emscripten_sync_run_in_main_runtime_thread(sig, fn, __VA_ARGS__)
+#else
+#define GZ_ON_PAGE(sig, fn, ...) fn(__VA_ARGS__)
+#endif
+
+void toast(const char* polishText, const char* otherText) {
+    GZ_ON_PAGE(EM_FUNC_SIG_VI, gzToast, polish() ? polishText : otherText);
+}
 
 class BrowserShare : public Share {
 public:
     bool shareFile(const std::string& path, const std::string& text) override {
         std::string name = baseName(path);
-        if (gzShareFile(path.c_str(), name.c_str(), text.c_str())) {
+        if (GZ_ON_PAGE(EM_FUNC_SIG_IIII, gzShareFile, path.c_str(), name.c_str(), text.c_str())) {
             Log::line("Shared " + printable(path) + " through the browser");
             return true;
         }
-        gzDownload(path.c_str(), name.c_str());
+        GZ_ON_PAGE(EM_FUNC_SIG_VII, gzDownload, path.c_str(), name.c_str());
         toast("Zapisano w Pobranych", "Saved to Downloads");
         Log::line("Shared " + printable(path) + " as a download (the browser shares no files)");
         return true;
     }
     bool shareLink(const std::string& url, const std::string& text) override {
-        if (gzShareLink(url.c_str(), text.c_str())) return true;
+        if (GZ_ON_PAGE(EM_FUNC_SIG_III, gzShareLink, url.c_str(), text.c_str())) return true;
         toast("Skopiowano adres aplikacji", "The app's address is copied");
         Log::line("Copied " + printable(url) + " (the browser shares nothing)");
         return true;
@@ -164,7 +177,7 @@ public:
 
 class BrowserUrlOpener : public UrlOpener {
 protected:
-    bool launch(const std::string& url) override { return gzOpenLink(url.c_str()) != 0; }
+    bool launch(const std::string& url) override { return GZ_ON_PAGE(EM_FUNC_SIG_II, gzOpenLink, url.c_str()) != 0; }
 };
 
 class BrowserCameraAndGalleryPlugin : public CameraAndGalleryPlugin {
@@ -198,14 +211,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gzPickAnswer(double id, const char* path) {
 }
 
 void useBrowserServices(Services& services) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    // Files change on the writer's thread too; the copy to IndexedDB belongs to the page's thread.
+    setFilesChangedHook([] { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, gzPersistFiles); });
+#else
     setFilesChangedHook([] { gzPersistFiles(); });
+#endif
     services.share = std::make_unique<BrowserShare>();
     services.urls = std::make_unique<BrowserUrlOpener>();
     services.plugin = std::make_unique<BrowserCameraAndGalleryPlugin>();
     if (services.gallery) {
         services.gallery->onSaved = [](const std::string& path) {
             std::string name = baseName(path);
-            gzDownload(path.c_str(), name.c_str());
+            GZ_ON_PAGE(EM_FUNC_SIG_VII, gzDownload, path.c_str(), name.c_str());
             Log::line("Offered " + printable(name) + " as a download");
         };
     }
