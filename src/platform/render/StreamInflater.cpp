@@ -185,19 +185,24 @@ bool StreamInflater::restage() {
         bl |= 56;                                                      \
     } while (0)
 
+// At least n bits in the bit buffer (n <= 56), restaging the input when its fast part is used up;
+// false when the stream has no more.
+bool StreamInflater::need(unsigned n) {
+    if (bitsleft_ >= n) return true;
+    if (in_ > inFastEnd_ && !restage()) return false;
+    GZ_REFILL(bitbuf_, bitsleft_, in_);
+    return true;
+}
+
+// The next n bits of the stream, lowest first.
+uint32_t StreamInflater::take(unsigned n) {
+    const uint32_t v = uint32_t(bitbuf_ & ((uint64_t(1) << n) - 1));
+    bitbuf_ >>= n;
+    bitsleft_ -= n;
+    return v;
+}
+
 bool StreamInflater::readBlockHeader() {
-    auto need = [this](unsigned n) {
-        if (bitsleft_ >= n) return true;
-        if (in_ > inFastEnd_ && !restage()) return false;
-        GZ_REFILL(bitbuf_, bitsleft_, in_);
-        return true;
-    };
-    auto take = [this](unsigned n) {
-        const uint32_t v = uint32_t(bitbuf_ & ((uint64_t(1) << n) - 1));
-        bitbuf_ >>= n;
-        bitsleft_ -= n;
-        return v;
-    };
     if (!readZlibHeader_) {
         if (!need(16)) return refuse("ends early");
         const uint32_t cmf = take(8), flg = take(8);
@@ -241,18 +246,6 @@ bool StreamInflater::readBlockHeader() {
 }
 
 bool StreamInflater::readDynamicTables() {
-    auto need = [this](unsigned n) {
-        if (bitsleft_ >= n) return true;
-        if (in_ > inFastEnd_ && !restage()) return false;
-        GZ_REFILL(bitbuf_, bitsleft_, in_);
-        return true;
-    };
-    auto take = [this](unsigned n) {
-        const uint32_t v = uint32_t(bitbuf_ & ((uint64_t(1) << n) - 1));
-        bitbuf_ >>= n;
-        bitsleft_ -= n;
-        return v;
-    };
     if (!need(14)) return refuse("ends early");
     const unsigned literals = take(5) + 257, distances = take(5) + 1, codes = take(4) + 4;
     if (literals > 286 || distances > 30) return refuse("is damaged");

@@ -43,6 +43,8 @@ public:
 private:
     struct Tables;
     bool restage();
+    bool need(unsigned n);
+    uint32_t take(unsigned n);
     bool readBlockHeader();
     bool readDynamicTables();
     bool readTrailer();
